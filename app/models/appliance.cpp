@@ -1,0 +1,252 @@
+#include "models/appliance.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <array>
+
+#include "text_rules.h"
+
+namespace qr {
+
+namespace {
+
+// Astronomical Julian day number of a proleptic Gregorian date (year 0 exists).
+qint64 julianDay(qint64 year, qint64 month, qint64 day) {
+    qint64 a = (14 - month) / 12;
+    qint64 y = year + 4800 - a;
+    qint64 m = month + 12 * a - 3;
+    return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+}
+
+qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Optional sign and ASCII digits, nothing else.
+std::optional<qint64> parseInteger(QStringView text) {
+    if (text.isEmpty()) return std::nullopt;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == QLatin1Char('+') || text[0] == QLatin1Char('-')) {
+        negative = text[0] == QLatin1Char('-');
+        i = 1;
+    }
+    if (i == text.size()) return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        QChar c = text[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        if (value > 1'000'000'000'000LL) return std::nullopt;  // far beyond any calendar
+        value = value * 10 + (c.unicode() - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::optional<QDateTime> parseIso(const QString& text) {
+    static const QRegularExpression iso(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
+        R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    QRegularExpressionMatch m = iso.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    auto number = [&](int group) { return m.captured(group).isEmpty() ? 0 : *parseInteger(m.captured(group)); };
+    std::optional<QDate> date = overflowingDate(number(1), number(2), number(3));
+    if (!date) return std::nullopt;
+    qint64 msecs = ((number(4) * 60 + number(5)) * 60 + number(6)) * 1000;
+    QString fraction = m.captured(7);
+    if (!fraction.isEmpty()) msecs += fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
+    if (m.captured(8).isEmpty()) {
+        return QDateTime(*date, QTime(0, 0)).addMSecs(msecs);
+    }
+    QDateTime utc = QDateTime(*date, QTime(0, 0), Qt::UTC).addMSecs(msecs);
+    if (!m.captured(9).isEmpty()) {
+        qint64 offset = (number(10) * 60 + number(11)) * 60;
+        utc = utc.addSecs(m.captured(9) == QLatin1String("-") ? offset : -offset);
+    }
+    return utc;
+}
+
+std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView d,
+                                       bool twoDigitYears) {
+    std::optional<qint64> year = parseInteger(y);
+    std::optional<qint64> month = parseInteger(m);
+    std::optional<qint64> day = parseInteger(d);
+    if (!year || !month || !day) return std::nullopt;
+    if (twoDigitYears && y.size() == 2) *year += 2000;
+    std::optional<QDate> date = overflowingDate(*year, *month, *day);
+    if (!date) return std::nullopt;
+    return QDateTime(*date, QTime(0, 0));
+}
+
+// The first key of `keys` that the row holds gives the value, even when it is empty.
+QString firstPresent(const Row& row, const QStringList& keys) {
+    for (const QString& key : keys) {
+        qsizetype index = row.indexOf(key);
+        if (index >= 0) return row.valueAt(index).toString();
+    }
+    return {};
+}
+
+bool isRcdResultKey(const QString& key) {
+    QString lower = key.toLower();
+    return lower.contains(QLatin1String("rcd")) && lower.contains(QLatin1String("result"));
+}
+
+const QStringList& rcdFallbackKeys() {
+    static const QStringList keys = {
+        QStringLiteral("rcdresults"), QStringLiteral("triptime"), QStringLiteral("rcdtrip"),
+        QStringLiteral("trip")};
+    return keys;
+}
+
+// The column keys of each field, tried in order (all but the RCD result).
+const std::array<QStringList, 17>& fieldKeys() {
+    static const std::array<QStringList, 17> keys = {
+        QStringList{"testid"},
+        {"tagid"},
+        {"startdate", "datetime", "date", "testedon"},
+        {"period", "testperiod"},
+        {"building"},
+        {"room"},
+        {"appliance"},
+        {"brandmake", "brand"},
+        {"result"},
+        {"failreasonrepairnote", "repair", "reason"},
+        {"retestdate", "nexttestdate"},
+        {"printmessage", "reportmessage", "report message"},
+        {"leakageresultreadlimit", "microwaveleakage", "microwaveresult", "leakageresult",
+         "leakage"},
+        {"earthbondresultreadlimit"},
+        {"insulationresultreadlimit"},
+        {"polarityresultpassfail"},
+        {"operatorname", "user", "tester", "testedby"},
+    };
+    return keys;
+}
+
+// Which value slot each field reads for rows of one key table.
+struct FieldPlan {
+    std::array<int, 17> slots{};
+    QList<int> rcdSlots;  // slots of "rcd ... result" keys, in key order
+    int rcdFallbackSlot = -1;
+
+    FieldPlan() { slots.fill(-1); }
+    explicit FieldPlan(const KeyTable& table) : FieldPlan() {
+        for (size_t f = 0; f < fieldKeys().size(); ++f) {
+            for (const QString& key : fieldKeys()[f]) {
+                qsizetype index = table.indexOf(key);
+                if (index >= 0) {
+                    slots[f] = table.slotOf(index);
+                    break;
+                }
+            }
+        }
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            if (isRcdResultKey(table.key(i))) rcdSlots.append(table.slotOf(i));
+        }
+        for (const QString& key : rcdFallbackKeys()) {
+            qsizetype index = table.indexOf(key);
+            if (index >= 0) {
+                rcdFallbackSlot = table.slotOf(index);
+                break;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
+    if (year < -100000 || year > 100000 || month < -1200000 || month > 1200000 ||
+        day < -40000000 || day > 40000000) {
+        return std::nullopt;
+    }
+    qint64 months = year * 12 + (month - 1);
+    qint64 y = floorDiv(months, 12);
+    qint64 m = months - y * 12 + 1;
+    if (y < -100000 || y > 100000) return std::nullopt;
+    return QDate::fromJulianDay(julianDay(y, m, 1) + (day - 1));
+}
+
+std::optional<QDateTime> Appliance::startDate() const {
+    QString text = text::trimmed(date);
+    if (text.isEmpty()) return std::nullopt;
+    if (std::optional<QDateTime> iso = parseIso(text)) return iso;
+
+    qsizetype space = text.indexOf(QLatin1Char(' '));
+    QString part = text::trimmed(space < 0 ? QStringView(text) : QStringView(text).left(space));
+    if (part.contains(QLatin1Char('/'))) {
+        QList<QStringView> p = QStringView(part).split(QLatin1Char('/'));
+        if (p.size() == 3 && p[0].size() == 4) {
+            if (auto d = localMidnight(p[0], p[1], p[2], false)) return d;
+        }
+        if (p.size() == 3) {
+            if (auto d = localMidnight(p[2], p[1], p[0], true)) return d;
+        }
+    }
+    if (part.contains(QLatin1Char('-'))) {
+        QList<QStringView> p = QStringView(part).split(QLatin1Char('-'));
+        if (p.size() == 3) {
+            if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
+            return localMidnight(p[2], p[1], p[0], false);
+        }
+    }
+    return std::nullopt;
+}
+
+bool Appliance::isEmergencyLighting() const {
+    QString message = text::trimmed(printMessage).toLower();
+    bool tested = message.contains(QLatin1String("emergency test")) ||
+                  message.contains(QLatin1String("mains test"));
+    return tested && text::isBlank(rcdResult) &&
+           !applianceName.toLower().contains(QLatin1String("rcd"));
+}
+
+QString Appliance::_extractRcd(const Row& row) {
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (isRcdResultKey(row.keyAt(i)) && !text::isBlank(row.valueAt(i))) {
+            return row.valueAt(i).toString();
+        }
+    }
+    return firstPresent(row, rcdFallbackKeys());
+}
+
+Appliance Appliance::fromMap(const Row& row) {
+    if (!row.table()) return Appliance();
+    // Rows of one file share their key table, so the keys are resolved once per table.
+    thread_local std::shared_ptr<const KeyTable> lastTable;
+    thread_local FieldPlan plan;
+    if (row.table() != lastTable) {
+        plan = FieldPlan(*row.table());
+        lastTable = row.table();
+    }
+    auto get = [&](int field) {
+        int slot = plan.slots[field];
+        return slot < 0 ? QString() : row.slotView(slot).toString();
+    };
+    Appliance a;
+    a.testId = get(0);
+    a.tagId = get(1);
+    a.date = get(2);
+    a.period = get(3);
+    a.building = text::trimmed(get(4)).toUpper();
+    a.room = text::trimmed(get(5)).toUpper();
+    a.applianceName = get(6);
+    a.brand = get(7);
+    a.result = get(8);
+    a.failReason = get(9);
+    a.retestDate = get(10);
+    a.printMessage = get(11);
+    a.leakageResult = get(12);
+    a.earthBondResult = get(13);
+    a.insulationResult = get(14);
+    a.polarityResult = get(15);
+    a.operatorName = get(16);
+    for (int slot : plan.rcdSlots) {
+        if (!text::isBlank(row.slotView(slot))) {
+            a.rcdResult = row.slotView(slot).toString();
+            return a;
+        }
+    }
+    if (plan.rcdFallbackSlot >= 0) a.rcdResult = row.slotView(plan.rcdFallbackSlot).toString();
+    return a;
+}
+
+}  // namespace qr

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace qr {
+
+/// The testing company's details and logo, printed in every report header.
+struct ReportSettings {
+    QString companyName;
+    QString emailAddress;
+    QString phoneNumber;
+    /// The stored logo file's bytes, or nothing when there is no logo file.
+    std::optional<QByteArray> logoBytes;
+
+    /// Reads the three texts from the shared store and the logo file from the documents
+    /// folder, afresh on every call. Missing keys read as empty texts. Throws qr::Error when
+    /// the documents folder cannot be found or an existing logo file cannot be read.
+    static ReportSettings load();
+
+    /// The logo file's name inside the documents folder.
+    static QString logoFileName() { return QStringLiteral("quorvane_logo.png"); }
+};
+
+}  // namespace qr

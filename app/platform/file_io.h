@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+#include <functional>
+#include <optional>
+
+namespace qr::fileio {
+
+/// The whole content of the file, or nothing when no file exists at the path.
+/// Throws qr::Error naming the file when it exists but cannot be read (a folder, no permission).
+std::optional<QByteArray> readIfExists(const QString& path);
+
+/// Calls `onLine(text, lineNumber)` for every line of UTF-8 bytes, numbered from 1. Lines end at
+/// LF, CR LF or a lone CR; the break is not part of the line, and a break at the very end does
+/// not start another line. Throws qr::Error naming `path` and the line when the bytes of a line
+/// are not valid UTF-8. An initial byte-order mark is kept as text.
+void forEachUtf8Line(const QByteArray& bytes, const QString& path,
+                     const std::function<void(QString&& line, qsizetype lineNumber)>& onLine);
+
+/// Writes the bytes to the path whole and atomically: either the new content is there, or the
+/// earlier file is untouched. Throws qr::Error naming the path and the reason.
+void writeAtomically(const QString& path, const QByteArray& bytes);
+
+/// Copies a file over any file at the destination, atomically. Throws qr::Error on failure.
+void copyReplacing(const QString& from, const QString& to);
+
+}  // namespace qr::fileio

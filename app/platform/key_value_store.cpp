@@ -1,0 +1,61 @@
+#include "platform/key_value_store.h"
+
+#include "platform/errors.h"
+
+namespace qr::platform {
+
+namespace {
+QMutex sharedMutex;
+std::shared_ptr<KeyValueStore> sharedStore;
+}  // namespace
+
+std::shared_ptr<KeyValueStore> KeyValueStore::shared() {
+    QMutexLocker lock(&sharedMutex);
+    if (!sharedStore) sharedStore = std::make_shared<SettingsStore>();
+    return sharedStore;
+}
+
+void KeyValueStore::setShared(std::shared_ptr<KeyValueStore> store) {
+    QMutexLocker lock(&sharedMutex);
+    sharedStore = std::move(store);
+}
+
+SettingsStore::SettingsStore()
+    : _settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                            QStringLiteral("Quorvane"),
+                                            QStringLiteral("Quorvane Reports"))) {}
+
+SettingsStore::SettingsStore(const QString& iniPath)
+    : _settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+
+QString SettingsStore::fileName() const { return _settings->fileName(); }
+
+std::optional<QString> SettingsStore::get(const QString& key) const {
+    QMutexLocker lock(&_mutex);
+    QVariant value = _settings->value(key);
+    if (!value.isValid()) return std::nullopt;
+    return value.toString();
+}
+
+void SettingsStore::set(const QString& key, const QString& value) {
+    QMutexLocker lock(&_mutex);
+    _settings->setValue(key, value);
+    _settings->sync();
+    if (_settings->status() == QSettings::AccessError) {
+        throw Error(_settings->fileName(), QStringLiteral("settings could not be saved"));
+    }
+}
+
+std::optional<QString> MemoryStore::get(const QString& key) const {
+    QMutexLocker lock(&_mutex);
+    auto it = _values.constFind(key);
+    if (it == _values.constEnd()) return std::nullopt;
+    return it.value();
+}
+
+void MemoryStore::set(const QString& key, const QString& value) {
+    QMutexLocker lock(&_mutex);
+    _values.insert(key, value);
+}
+
+}  // namespace qr::platform

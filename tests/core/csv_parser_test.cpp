@@ -1,0 +1,145 @@
+#include "csv_parser.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace qr {
+namespace {
+
+using Entries = QList<std::pair<QString, QString>>;
+
+class CsvParserTest : public testing::IsolatedTest {
+protected:
+    Rows parse(const QByteArray& bytes) {
+        QString path = tempPath(QStringLiteral("in.csv"));
+        testing::writeFile(path, bytes);
+        return CsvParser::parseCsv(path);
+    }
+};
+
+struct CleanCase {
+    const char* raw;
+    const char* cleaned;
+};
+
+TEST(CsvParserClean, ValuesAreCleanedAsInstrumentsNeed) {
+    const CleanCase cases[] = {
+        {"  42 ", "42"},       {"007", "7"},         {"0100", "100"},    {"0", "0"},
+        {"00", ""},            {"000", ""},          {"0.5", "0.5"},     {"-01", "-01"},
+        {"1,234", "1234"},     {"Smith, J", "Smith J"}, {"\"quoted\"", "quoted"},
+        {"\"", "\""},          {" , ", ""},          {"0 7", "0 7"},     {"\xEF\xBB\xBF" "5", "5"},
+        {"\xC2\xA0" "x\xC2\xA0", "x"}, {"007a", "007a"}, {", 007", "7"},
+    };
+    for (const CleanCase& c : cases) {
+        EXPECT_EQ(CsvParser::_cleanValue(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
+            << "raw: '" << c.raw << "'";
+    }
+}
+
+TEST(CsvParserNorm, HeadersNormaliseToLookupKeys) {
+    const CleanCase cases[] = {
+        {"Test ID", "testid"},
+        {"Brand / Make", "brandmake"},
+        {"Re-test Date", "retestdate"},
+        {"Fail Reason/Repair Note", "failreasonrepairnote"},
+        {"Leakage Result (Read/Limit)", "leakageresult(readlimit)"},
+        {"\xEF\xBB\xBFTest_ID", "testid"},             // byte-order mark before the first header
+        {"Test\xC2\xA0\xE2\x80\x83ID:", "testid"},     // no-break and em spaces
+        {"date", "date"},
+        {"Insulation 500V", "insulation500v"},
+    };
+    for (const CleanCase& c : cases) {
+        EXPECT_EQ(CsvParser::_norm(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
+            << "header: '" << c.raw << "'";
+    }
+}
+
+TEST(CsvParserLine, QuotesToggleAndNeverReachAValue) {
+    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,\"b,c\",d"), (QStringList{"a", "b,c", "d"}));
+    EXPECT_EQ(CsvParser::_parseCsvLine(u"\"6\"\" plug\""), (QStringList{"6 plug"}));
+    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,"), (QStringList{"a", ""}));
+    EXPECT_EQ(CsvParser::_parseCsvLine(u""), (QStringList{""}));
+    // An unbalanced quote swallows the rest of its own line only.
+    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,\"b,c"), (QStringList{"a", "b,c"}));
+}
+
+TEST_F(CsvParserTest, EachColumnUnderNormalisedKeyThenHeaderAsWritten) {
+    Rows rows = parse("Test ID,date,Site\n 42 ,01/02/2024,\"Smith, J\"\n");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].entries(), (Entries{{"testid", "42"},
+                                          {"Test ID", "42"},
+                                          {"date", "01/02/2024"},
+                                          {"site", "Smith J"},
+                                          {"Site", "Smith J"}}));
+}
+
+TEST_F(CsvParserTest, LaterDuplicateNormalisedKeyOverwritesInPlace) {
+    Rows rows = parse("Test ID,test_id,x\n1,2,3\n");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].entries(), (Entries{{"testid", "2"},
+                                          {"Test ID", "1"},
+                                          {"test_id", "2"},
+                                          {"x", "3"}}));
+}
+
+TEST_F(CsvParserTest, LineBreaksBlankLinesShortAndLongLines) {
+    Rows rows = parse("A,B\r\n1,2\r3\n\n,,\r\n , \n4,5,6\r\n\"\",\"\"\n7");
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].entries(), (Entries{{"a", "1"}, {"A", "1"}, {"b", "2"}, {"B", "2"}}));
+    EXPECT_EQ(rows[1].entries(), (Entries{{"a", "3"}, {"A", "3"}, {"b", ""}, {"B", ""}}));
+    EXPECT_EQ(rows[2].value("B"), "5");  // the sixth field is ignored
+    EXPECT_EQ(rows[2].size(), 4);
+    EXPECT_EQ(rows[3].value("A"), "7");
+}
+
+TEST_F(CsvParserTest, FilesWithoutDataGiveNoRows) {
+    EXPECT_TRUE(parse("").isEmpty());
+    EXPECT_TRUE(parse("Test ID,Date\n").isEmpty());
+    EXPECT_TRUE(parse("Test ID,Date").isEmpty());
+    EXPECT_TRUE(parse("\n\n").isEmpty());
+    EXPECT_TRUE(CsvParser::parseCsv(tempPath("missing.csv")).isEmpty());
+}
+
+TEST_F(CsvParserTest, ByteOrderMarkKeptInRawHeaderButNotInKey) {
+    Rows rows = parse("\xEF\xBB\xBFTest ID,Room\n5,Hall\n");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].keyAt(0), "testid");
+    EXPECT_EQ(rows[0].value("testid"), "5");
+    EXPECT_EQ(rows[0].keyAt(1), QString(QChar(0xFEFF)) + "Test ID");
+}
+
+TEST_F(CsvParserTest, InvalidUtf8NamesFileAndLine) {
+    QString path = tempPath("bad.csv");
+    testing::writeFile(path, "A,B\n1,2\n3,\xC3\x28\n");
+    try {
+        CsvParser::parseCsv(path);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), path);
+        EXPECT_TRUE(e.message().contains("line 3")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("UTF-8")) << e.message().toStdString();
+    }
+}
+
+TEST_F(CsvParserTest, UnreadableFileNamesIt) {
+    QString path = tempPath("folder.csv");
+    ASSERT_TRUE(QDir().mkpath(path));
+    try {
+        CsvParser::parseCsv(path);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), path);
+    }
+}
+
+TEST_F(CsvParserTest, RowsOfOneFileShareTheirKeyTable) {
+    Rows rows = parse("A,B\n1,2\n3,4\n");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].table().get(), rows[1].table().get());
+}
+
+}  // namespace
+}  // namespace qr

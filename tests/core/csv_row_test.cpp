@@ -1,0 +1,69 @@
+#include "csv_row.h"
+
+#include <gtest/gtest.h>
+
+namespace qr {
+namespace {
+
+using Entries = QList<std::pair<QString, QString>>;
+
+// One column under its normalised key and its header, sharing one value slot.
+const std::shared_ptr<const KeyTable>& header() {
+    static const auto table = KeyTable::make({"building", "Building", "room"}, {0, 0, 1}, 2);
+    return table;
+}
+
+Row twoKeyRow() { return Row(header(), QStringLiteral("Block AHall"), {{0, 7}, {7, 4}}); }
+
+TEST(RowTest, ChangingOneOfTwoSharedKeysLeavesTheOther) {
+    Row row = twoKeyRow();
+    row.set("Building", u"NORTH WING");
+    EXPECT_EQ(row.entries(),
+              (Entries{{"building", "Block A"}, {"Building", "NORTH WING"}, {"room", "Hall"}}));
+    row.set("building", u"X");
+    EXPECT_EQ(row.value("building"), "X");
+    EXPECT_EQ(row.value("Building"), "NORTH WING");
+}
+
+TEST(RowTest, NewKeysGoToTheEndAndAbsentKeysReadEmpty) {
+    Row row = twoKeyRow();
+    row.set("Room", u"KITCHEN");
+    row.set("room", u"KITCHEN");
+    EXPECT_EQ(row.keys(), (QList<QString>{"building", "Building", "room", "Room"}));
+    EXPECT_EQ(row.value("room"), "KITCHEN");
+    EXPECT_FALSE(row.contains("site"));
+    EXPECT_EQ(row.value("site"), "");
+}
+
+TEST(RowTest, RowsChangedAlikeShareTheDerivedTable) {
+    Row a = twoKeyRow();
+    Row b = twoKeyRow();
+    a.set("Users", u"JO");
+    b.set("Users", u"ANN");
+    EXPECT_EQ(a.table().get(), b.table().get());
+    EXPECT_EQ(a.value("Users"), "JO");
+    EXPECT_EQ(b.value("Users"), "ANN");
+}
+
+TEST(RowTest, RepeatedEditsKeepValuesRightAndMemoryBounded) {
+    Row row = twoKeyRow();
+    for (int i = 0; i < 2000; ++i) {
+        row.set("room", QString("ROOM %1 WITH A LONGER NAME").arg(i));
+        row.set("Building", i % 2 ? u"A" : u"A MUCH LONGER BUILDING NAME");
+    }
+    EXPECT_EQ(row.value("room"), "ROOM 1999 WITH A LONGER NAME");
+    EXPECT_EQ(row.value("Building"), "A");
+    EXPECT_EQ(row.value("building"), "Block A");
+    // The row is a value: a copy changes independently.
+    Row copy = row;
+    copy.set("room", u"OTHER");
+    EXPECT_EQ(row.value("room"), "ROOM 1999 WITH A LONGER NAME");
+}
+
+TEST(RowTest, FromEntriesKeepsFirstPositionOfDuplicateKey) {
+    Row row = Row::fromEntries({{"a", "1"}, {"b", "2"}, {"a", "3"}});
+    EXPECT_EQ(row.entries(), (Entries{{"a", "3"}, {"b", "2"}}));
+}
+
+}  // namespace
+}  // namespace qr

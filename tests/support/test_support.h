@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "platform/key_value_store.h"
+
+namespace qr::testing {
+
+/// Writes bytes to a file, creating it; fails the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+/// A test with its own documents folder and a fresh settings file, both temporary, so no
+/// test ever reads or writes the user's real ones.
+class IsolatedTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString docs() const { return _docs; }
+    /// A path inside the temporary folder (outside the documents folder).
+    QString tempPath(const QString& name) const { return _dir.filePath(name); }
+    QString settingsFile() const { return _dir.filePath(QStringLiteral("settings.ini")); }
+    /// Starts a new store over the same settings file, as a restart of the program would.
+    void restartStore();
+
+    QTemporaryDir _dir;
+    QString _docs;
+    std::shared_ptr<platform::SettingsStore> _store;
+};
+
+}  // namespace qr::testing
