@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include "platform/errors.h"
 
@@ -24,26 +23,71 @@ std::optional<QByteArray> readIfExists(const QString& path) {
     return bytes;
 }
 
-void forEachUtf8Line(const QByteArray& bytes, const QString& path,
-                     const std::function<void(QString&&, qsizetype)>& onLine) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless |
-                                                     QStringConverter::Flag::ConvertInitialBom);
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t min;
+        char32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        p += extra + 1;
+    }
+    return true;
+}
+
+void forEachUtf8LineBytes(const QByteArray& bytes, const QString& path,
+                          const std::function<void(QByteArrayView, qsizetype)>& onLine) {
     const char* data = bytes.constData();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
     qsizetype lineNumber = 0;
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && data[end] != '\n' && data[end] != '\r') ++end;
+        const char* lineEnd = data + start;
+        while (lineEnd < data + size && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
+        qsizetype end = lineEnd - data;
         ++lineNumber;
-        QString line = decoder.decode(QByteArrayView(data + start, end - start));
-        if (decoder.hasError()) {
+        QByteArrayView line(data + start, end - start);
+        if (!isValidUtf8(line)) {
             throw Error(path, QStringLiteral("line %1 is not valid UTF-8 text").arg(lineNumber));
         }
-        onLine(std::move(line), lineNumber);
+        onLine(line, lineNumber);
         if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n') ++end;
         start = end + 1;
     }
+}
+
+void forEachUtf8Line(const QByteArray& bytes, const QString& path,
+                     const std::function<void(QString&&, qsizetype)>& onLine) {
+    forEachUtf8LineBytes(bytes, path, [&](QByteArrayView line, qsizetype lineNumber) {
+        // fromUtf8 drops a leading byte-order mark; the reader keeps it as text.
+        if (line.startsWith("\xEF\xBB\xBF")) {
+            QString text = QString::fromUtf8(line.sliced(3));
+            text.prepend(QChar(0xFEFF));
+            onLine(std::move(text), lineNumber);
+        } else {
+            onLine(QString::fromUtf8(line), lineNumber);
+        }
+    });
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {

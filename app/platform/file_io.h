@@ -19,6 +19,15 @@ std::optional<QByteArray> readIfExists(const QString& path);
 void forEachUtf8Line(const QByteArray& bytes, const QString& path,
                      const std::function<void(QString&& line, qsizetype lineNumber)>& onLine);
 
+/// Like forEachUtf8Line, but hands over each line's bytes undecoded (after checking that they
+/// are valid UTF-8), for callers that only copy lines.
+void forEachUtf8LineBytes(const QByteArray& bytes, const QString& path,
+                          const std::function<void(QByteArrayView line, qsizetype lineNumber)>& onLine);
+
+/// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
+/// U+10FFFF).
+bool isValidUtf8(QByteArrayView bytes);
+
 /// Writes the bytes to the path whole and atomically: either the new content is there, or the
 /// earlier file is untouched. Throws qr::Error naming the path and the reason.
 void writeAtomically(const QString& path, const QByteArray& bytes);
