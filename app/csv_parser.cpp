@@ -125,11 +125,14 @@ Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path) {
     qsizetype columns = 0;
     QString buffer;
     std::vector<FieldSpan> fields;
+    std::vector<bool> liveColumns;
     fileio::forEachUtf8Line(bytes, path, [&](QString&& line, qsizetype) {
         if (!table) {
             QStringList headers = _parseCsvLine(line);
             columns = headers.size();
             table = headerTable(headers);
+            liveColumns.assign(static_cast<size_t>(columns), false);
+            for (qsizetype k = 0; k < table->size(); ++k) liveColumns[table->slotOf(k)] = true;
             return;
         }
         splitLine(line, buffer, fields);
@@ -143,7 +146,8 @@ Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path) {
                 appendCleaned(QStringView(buffer).sliced(fields[j].offset, fields[j].length), text);
             }
             spans[j] = {static_cast<quint32>(before), static_cast<quint32>(text.size() - before)};
-            anyValue = anyValue || !text::isBlank(QStringView(text).sliced(before));
+            // A column whose keys all went to a later duplicate is not part of the row.
+            anyValue = anyValue || (liveColumns[j] && text.size() > before);
         }
         if (!anyValue) return;
         text.squeeze();

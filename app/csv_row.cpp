@@ -1,6 +1,5 @@
 #include "csv_row.h"
 
-#include <functional>
 
 namespace qr {
 
@@ -19,32 +18,28 @@ std::shared_ptr<const KeyTable> KeyTable::make(QList<QString> keys, QList<int> s
     return std::make_shared<const KeyTable>(std::move(keys), std::move(slotOfKey), slotCount);
 }
 
-std::shared_ptr<const KeyTable> KeyTable::derived(
-    const QString& cacheKey, const std::function<std::shared_ptr<const KeyTable>()>& build) const {
-    std::lock_guard<std::mutex> lock(_mutex);
-    auto it = _children.constFind(cacheKey);
-    if (it != _children.constEnd()) return it.value();
-    std::shared_ptr<const KeyTable> table = build();
-    _children.insert(cacheKey, table);
-    return table;
-}
-
 std::shared_ptr<const KeyTable> KeyTable::withKey(const QString& key) const {
-    return derived(QLatin1Char('+') + key, [&] {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::shared_ptr<const KeyTable>& table = _withKey[key];
+    if (!table) {
         QList<QString> keys = _keys;
         keys.append(key);
         QList<int> slotList = _slots;
         slotList.append(_slotCount);
-        return make(std::move(keys), std::move(slotList), _slotCount + 1);
-    });
+        table = make(std::move(keys), std::move(slotList), _slotCount + 1);
+    }
+    return table;
 }
 
 std::shared_ptr<const KeyTable> KeyTable::withOwnSlot(qsizetype index) const {
-    return derived(QLatin1Char('#') + QString::number(index), [&] {
+    std::lock_guard<std::mutex> lock(_mutex);
+    std::shared_ptr<const KeyTable>& table = _withOwnSlot[index];
+    if (!table) {
         QList<int> slotList = _slots;
         slotList[index] = _slotCount;
-        return make(_keys, std::move(slotList), _slotCount + 1);
-    });
+        table = make(_keys, std::move(slotList), _slotCount + 1);
+    }
+    return table;
 }
 
 Row::Row(std::shared_ptr<const KeyTable> table, QString text, std::vector<Span> spans)
@@ -75,6 +70,12 @@ QList<std::pair<QString, QString>> Row::entries() const {
 }
 
 void Row::set(const QString& key, QStringView value) {
+    // A value viewed from this row's own text would move under our feet: copy it first.
+    QString own;
+    if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
+        own = value.toString();
+        value = own;
+    }
     if (!_table) _table = KeyTable::make({}, {}, 0);
     qsizetype index = _table->indexOf(key);
     if (index < 0) {

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringView>
 #include <memory>
-#include <functional>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -40,9 +39,6 @@ public:
     KeyTable(QList<QString> keys, QList<int> slotList, int slotCount);
 
 private:
-    std::shared_ptr<const KeyTable> derived(const QString& cacheKey,
-                                            const std::function<std::shared_ptr<const KeyTable>()>&
-                                                build) const;
 
     QList<QString> _keys;
     QHash<QString, qsizetype> _index;
@@ -50,7 +46,8 @@ private:
     QList<bool> _shared;
     int _slotCount;
     mutable std::mutex _mutex;
-    mutable QHash<QString, std::shared_ptr<const KeyTable>> _children;
+    mutable QHash<QString, std::shared_ptr<const KeyTable>> _withKey;
+    mutable QHash<qsizetype, std::shared_ptr<const KeyTable>> _withOwnSlot;
 };
 
 /// One CSV data line: an insertion-ordered map from text key to text value. Lookups of a key

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <array>
+#include <cstdlib>
 
 #include "text_rules.h"
 
@@ -40,6 +41,19 @@ std::optional<qint64> parseInteger(QStringView text) {
     return negative ? -value : value;
 }
 
+constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
+
+// Local date and wall-clock time; a time that the clocks skip (a daylight-saving gap) is
+// moved forward past the gap, as the calendar constructors of most platforms do.
+QDateTime localDateTime(QDate date, qint64 msecsOfDay) {
+    QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecsOfDay));
+    QDateTime result(date, time);
+    if (result.isValid()) return result;
+    result = QDateTime(date, time.addSecs(3600));
+    if (result.isValid() && result.date() == date) return result;
+    return date.startOfDay();
+}
+
 std::optional<QDateTime> parseIso(const QString& text) {
     static const QRegularExpression iso(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
@@ -53,7 +67,10 @@ std::optional<QDateTime> parseIso(const QString& text) {
     QString fraction = m.captured(7);
     if (!fraction.isEmpty()) msecs += fraction.left(3).leftJustified(3, QLatin1Char('0')).toInt();
     if (m.captured(8).isEmpty()) {
-        return QDateTime(*date, QTime(0, 0)).addMSecs(msecs);
+        // Wall-clock time of that day (an hour past 23 rolls into the next day), so a clock
+        // change earlier in the day does not shift it.
+        qint64 days = floorDiv(msecs, kMsecsPerDay);
+        return localDateTime(date->addDays(days), msecs - days * kMsecsPerDay);
     }
     QDateTime utc = QDateTime(*date, QTime(0, 0), Qt::UTC).addMSecs(msecs);
     if (!m.captured(9).isEmpty()) {
@@ -72,7 +89,7 @@ std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView
     if (twoDigitYears && y.size() == 2) *year += 2000;
     std::optional<QDate> date = overflowingDate(*year, *month, *day);
     if (!date) return std::nullopt;
-    return QDateTime(*date, QTime(0, 0));
+    return localDateTime(*date, 0);
 }
 
 // The first key of `keys` that the row holds gives the value, even when it is empty.
@@ -154,15 +171,18 @@ struct FieldPlan {
 }  // namespace
 
 std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
-    if (year < -100000 || year > 100000 || month < -1200000 || month > 1200000 ||
-        day < -40000000 || day > 40000000) {
+    // About the range of dates that common date-time types hold (±275,000 years).
+    constexpr qint64 maxYears = 275000;
+    if (std::abs(year) > 2 * maxYears || std::abs(month) > 24 * maxYears ||
+        std::abs(day) > 730 * maxYears) {
         return std::nullopt;
     }
     qint64 months = year * 12 + (month - 1);
     qint64 y = floorDiv(months, 12);
     qint64 m = months - y * 12 + 1;
-    if (y < -100000 || y > 100000) return std::nullopt;
-    return QDate::fromJulianDay(julianDay(y, m, 1) + (day - 1));
+    qint64 jd = julianDay(y, m, 1) + (day - 1);
+    if (std::abs(jd - julianDay(1970, 1, 1)) > 366 * maxYears) return std::nullopt;
+    return QDate::fromJulianDay(jd);
 }
 
 std::optional<QDateTime> Appliance::startDate() const {

@@ -10,8 +10,8 @@ namespace qr::fileio {
 
 std::optional<QByteArray> readIfExists(const QString& path) {
     QFileInfo info(path);
-    if (!info.exists()) return std::nullopt;
-    if (info.isDir()) throw Error(path, QStringLiteral("is a folder, not a file"));
+    // A folder at the path counts as no file, as a missing file does.
+    if (!info.exists() || info.isDir()) return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         throw Error(path, QStringLiteral("cannot be read (%1)").arg(file.errorString()));

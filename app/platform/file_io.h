@@ -8,8 +8,8 @@
 
 namespace qr::fileio {
 
-/// The whole content of the file, or nothing when no file exists at the path.
-/// Throws qr::Error naming the file when it exists but cannot be read (a folder, no permission).
+/// The whole content of the file, or nothing when no file exists at the path (a folder there
+/// counts as no file). Throws qr::Error naming the file when it exists but cannot be read.
 std::optional<QByteArray> readIfExists(const QString& path);
 
 /// Calls `onLine(text, lineNumber)` for every line of UTF-8 bytes, numbered from 1. Lines end at

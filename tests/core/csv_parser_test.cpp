@@ -125,14 +125,25 @@ TEST_F(CsvParserTest, InvalidUtf8NamesFileAndLine) {
 }
 
 TEST_F(CsvParserTest, UnreadableFileNamesIt) {
-    QString path = tempPath("folder.csv");
-    ASSERT_TRUE(QDir().mkpath(path));
+    QString path = testing::makeUnreadableFile(tempPath("socket.csv"));
     try {
         CsvParser::parseCsv(path);
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.file(), path);
+        EXPECT_TRUE(e.problem().contains("cannot be read")) << e.message().toStdString();
     }
+}
+
+TEST_F(CsvParserTest, FolderAtThePathCountsAsNoFile) {
+    QString path = tempPath("folder.csv");
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_TRUE(CsvParser::parseCsv(path).isEmpty());
+}
+
+TEST_F(CsvParserTest, LineWhoseOnlyValueWasOverwrittenByDuplicateHeaderIsDropped) {
+    EXPECT_TRUE(parse("Result,Result\nPass,\n").isEmpty());
+    EXPECT_EQ(parse("Result,Result\n,Pass\n").size(), 1);
 }
 
 TEST_F(CsvParserTest, RowsOfOneFileShareTheirKeyTable) {

@@ -60,6 +60,16 @@ TEST(RowTest, RepeatedEditsKeepValuesRightAndMemoryBounded) {
     EXPECT_EQ(row.value("room"), "ROOM 1999 WITH A LONGER NAME");
 }
 
+TEST(RowTest, SettingAValueViewedFromTheSameRowIsSafe) {
+    Row row = Row::fromEntries({{"a", "h"}, {"b", "y"}});
+    row.set("b", QString(300, 'b'));
+    row.set("b", QString(50, 'c'));
+    row.set("a", row.view("b"));  // the row's text is rebuilt while this view points into it
+    EXPECT_EQ(row.value("a"), QString(50, 'c'));
+    row.set("b", row.view("b").sliced(10));
+    EXPECT_EQ(row.value("b"), QString(40, 'c'));
+}
+
 TEST(RowTest, FromEntriesKeepsFirstPositionOfDuplicateKey) {
     Row row = Row::fromEntries({{"a", "1"}, {"b", "2"}, {"a", "3"}});
     EXPECT_EQ(row.entries(), (Entries{{"a", "3"}, {"b", "2"}}));

@@ -57,7 +57,8 @@ TEST_F(SettingsTest, LogoFileBytesAreReadWhateverTheyHold) {
 }
 
 TEST_F(SettingsTest, UnreadableLogoIsAnErrorNamingTheFile) {
-    ASSERT_TRUE(QDir().mkpath(docs() + "/quorvane_logo.png"));  // a folder in its place
+    ASSERT_TRUE(QDir().mkpath(docs()));
+    testing::makeUnreadableFile(docs() + "/quorvane_logo.png");
     try {
         ReportSettings::load();
         FAIL() << "no error";

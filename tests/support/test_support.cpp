@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <cstring>
 #include <QFile>
 
 #include "platform/documents_folder.h"
@@ -20,6 +25,19 @@ QByteArray readFile(const QString& path) {
         return {};
     }
     return file.readAll();
+}
+
+QString makeUnreadableFile(const QString& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QByteArray native = QFile::encodeName(path);
+    EXPECT_LT(static_cast<size_t>(native.size()), sizeof(address.sun_path)) << "path too long";
+    std::strncpy(address.sun_path, native.constData(), sizeof(address.sun_path) - 1);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ::close(fd);
+    return path;
 }
 
 void IsolatedTest::SetUp() {

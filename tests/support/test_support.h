@@ -19,6 +19,9 @@ namespace qr::testing {
 /// Writes bytes to a file, creating it; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+/// Makes a file system entry at `path` that exists, is not a folder, and cannot be opened for
+/// reading even by root (a Unix socket). Returns the path.
+QString makeUnreadableFile(const QString& path);
 
 /// A test with its own documents folder and a fresh settings file, both temporary, so no
 /// test ever reads or writes the user's real ones.

@@ -1,0 +1,272 @@
+#include <QDir>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include "csv_parser.h"
+#include "location_editor_controller.h"
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace qr {
+namespace {
+
+using Entries = QList<std::pair<QString, QString>>;
+using C = LocationEditorController;
+
+// The edits applied the plain way: every entry scans every row. The controller must give the
+// same rows and drafts.
+void applyByScanning(C& c) {
+    auto first = [](const Row& row, const QStringList& keys) {
+        for (const QString& k : keys)
+            if (row.contains(k)) return row.value(k);
+        return QString();
+    };
+    const QStringList siteK{"Site", "site"}, buildingK{"Building", "building"},
+        roomK{"Room", "room"};
+    for (qsizetype i = 0; i < c.sites.size(); ++i) {
+        QString text = C::toDisplay(c.sites[i]);
+        for (Row& row : *c.rows) {
+            if (C::normalize(first(row, siteK).trimmed()) == c.siteKeys[i]) {
+                row.set("Site", text);
+                row.set("site", text);
+            }
+        }
+        c.sites[i] = text;
+        c.siteKeys[i] = C::normalize(text);
+    }
+    for (qsizetype i = 0; i < c.buildings.size(); ++i) {
+        QString oldKey = c.buildingKeys[i], text = C::toDisplay(c.buildings[i]);
+        QString key = C::normalize(text);
+        for (Row& row : *c.rows) {
+            if (C::normalize(first(row, buildingK)) == oldKey) {
+                row.set("Building", text);
+                row.set("building", text);
+            }
+        }
+        for (RoomEntry& e : c.rooms) {
+            if (e.buildingKey == oldKey) {
+                e.buildingKey = key;
+                e.building = text;
+            }
+        }
+        c.buildings[i] = text;
+        c.buildingKeys[i] = key;
+    }
+    for (RoomEntry& e : c.rooms) {
+        QString text = C::toDisplay(e.room);
+        for (Row& row : *c.rows) {
+            if (C::normalize(first(row, buildingK)) == e.buildingKey &&
+                C::normalize(first(row, roomK)) == e.roomKey) {
+                row.set("Room", text);
+                row.set("room", text);
+            }
+        }
+        e.room = text;
+        e.roomKey = C::normalize(text);
+    }
+    const QStringList all{"Tester Name", "testername", "Users", "users", "User", "user"};
+    for (qsizetype j = 0; j < c.testers.size(); ++j) {
+        QString text = C::toDisplay(c.testers[j]);
+        for (Row& row : *c.rows) {
+            QString tester;
+            for (int col = 0; col < 3 && tester.isEmpty(); ++col) {
+                tester = first(row, {all[2 * col], all[2 * col + 1]}).trimmed();
+            }
+            if (C::normalize(tester) == c.testerKeys[j]) {
+                for (const QString& k : all) row.set(k, text);
+            }
+        }
+        c.testers[j] = text;
+        c.testerKeys[j] = C::normalize(text);
+    }
+    c.ensureBuildingAndRoom();
+}
+
+class CorrectedCsvTest : public testing::IsolatedTest {
+protected:
+    C fromCsv(const QByteArray& csv, const QString& name = "merged.csv") {
+        QString path = docs() + "/" + name;
+        QDir().mkpath(docs());
+        testing::writeFile(path, csv);
+        return C(path, std::make_shared<Rows>(CsvParser::parseCsv(path)));
+    }
+    void expectSameDrafts(const C& a, const C& b) {
+        EXPECT_EQ(a.sites, b.sites);
+        EXPECT_EQ(a.siteKeys, b.siteKeys);
+        EXPECT_EQ(a.buildings, b.buildings);
+        EXPECT_EQ(a.buildingKeys, b.buildingKeys);
+        EXPECT_EQ(a.rooms, b.rooms);
+        EXPECT_EQ(a.testers, b.testers);
+        EXPECT_EQ(a.testerKeys, b.testerKeys);
+    }
+};
+
+TEST_F(CorrectedCsvTest, FileLayoutNameAndQuoting) {
+    C c = fromCsv("Test ID,Building,Room\n012,Main Block,kitchen\n");
+    QString path = c.applyEditsAndSaveCorrectedCsv();
+    EXPECT_EQ(path, docs() + "/merged_corrected.csv");
+    EXPECT_EQ(testing::readFile(path),
+              QByteArray("testid,Test ID,building,Building,room,Room\n"
+                         "\"12\",\"12\",\"MAIN BLOCK\",\"MAIN BLOCK\",\"KITCHEN\",\"KITCHEN\"\n"));
+}
+
+TEST_F(CorrectedCsvTest, NoRowsGiveASingleLineFeed) {
+    C c = fromCsv("Test ID\n");
+    EXPECT_EQ(testing::readFile(c.applyEditsAndSaveCorrectedCsv()), QByteArray("\n"));
+}
+
+TEST(CorrectedFileName, EveryDotCsvIsReplaced) {
+    EXPECT_EQ(C::correctedFileName("/home/a/Documents/merged.csv"), "merged_corrected.csv");
+    EXPECT_EQ(C::correctedFileName("a.csv.csv"), "a_corrected.csv_corrected.csv");
+    EXPECT_EQ(C::correctedFileName("export.CSV"), "export.CSV");
+    EXPECT_EQ(C::correctedFileName("plain"), "plain");
+}
+
+TEST_F(CorrectedCsvTest, BuildingRenameCarriesToItsRoomsAndEmptiedFieldsGetDefaults) {
+    C c = fromCsv(
+        "Building,Room,Tester Name\n"
+        "Block A,Kitchen,Jo\nBlock B,Kitchen,Jo\nBlock B,Hall,\n");
+    ASSERT_EQ(c.buildings, (QStringList{"BLOCK A", "BLOCK B"}));
+    c.buildings[0] = " east  wing ";
+    c.buildings[1] = "";  // cleared
+    // rooms: BLOCK A KITCHEN, BLOCK B HALL, BLOCK B KITCHEN
+    c.rooms[2].room = "scullery";
+    c.applyEditsAndSaveCorrectedCsv();
+    EXPECT_EQ(c.rooms[0].building, "EAST WING");
+    EXPECT_EQ(c.rooms[0].buildingKey, "east wing");
+    EXPECT_EQ(c.rooms[1].buildingKey, "");
+    const Rows& rows = *c.rows;
+    EXPECT_EQ(rows[0].value("building"), "EAST WING");
+    EXPECT_EQ(rows[0].value("room"), "KITCHEN");  // same room name in another building untouched
+    EXPECT_EQ(rows[1].value("Building"), "NO BUILDING");
+    EXPECT_EQ(rows[1].value("Room"), "SCULLERY");
+    EXPECT_EQ(rows[2].value("room"), "HALL");
+    // Tester columns the first row lacked are appended after its existing keys.
+    EXPECT_EQ(rows[0].keys(), (QList<QString>{"building", "Building", "room", "Room", "testername",
+                                              "Tester Name", "Users", "users", "User", "user"}));
+    EXPECT_EQ(rows[0].value("user"), "JO");
+    EXPECT_FALSE(rows[2].contains("Users"));  // no tester: not matched
+}
+
+TEST_F(CorrectedCsvTest, TwoBuildingsGivenOneNameThenEditedTogether) {
+    C c = fromCsv("Building,Room\nA,R1\nB,R2\n");
+    c.buildings = {"Same", "same"};
+    c.applyEditsAndSaveCorrectedCsv();
+    EXPECT_EQ(c.buildingKeys, (QStringList{"same", "same"}));
+    c.buildings[1] = "Other";  // the later entry takes the rows of both
+    c.applyEditsAndSaveCorrectedCsv();
+    EXPECT_EQ((*c.rows)[0].value("building"), "OTHER");
+    EXPECT_EQ((*c.rows)[1].value("building"), "OTHER");
+}
+
+TEST_F(CorrectedCsvTest, RoomEditedTwiceEndsWithTheSecondText) {
+    C c = fromCsv("Building,Room\nA,Hall\n");
+    c.rooms[0].room = "Lobby";
+    c.applyEditsAndSaveCorrectedCsv();
+    c.rooms[0].room = "Foyer";
+    QString path = c.applyEditsAndSaveCorrectedCsv();
+    Rows back = CsvParser::parseCsv(path);
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].value("Room"), "FOYER");
+}
+
+TEST_F(CorrectedCsvTest, NoSiteColumnGivesNoSiteColumns) {
+    C c = fromCsv("Building\nA\n");
+    QString text = testing::readFile(c.applyEditsAndSaveCorrectedCsv());
+    EXPECT_FALSE(text.contains("site", Qt::CaseInsensitive));
+}
+
+TEST_F(CorrectedCsvTest, TypedQuotesAndCommasReadBackAsOneField) {
+    C c = fromCsv("Site,Building,Room,Test ID\nS,A,Hall,1\n");
+    c.sites[0] = "Bob's \"Big\" Site";
+    c.rooms[0].room = "Hall, East";
+    Rows back = CsvParser::parseCsv(c.applyEditsAndSaveCorrectedCsv());
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].value("Site"), QString("BOB'S \u201DBIG\u201D SITE"));
+    EXPECT_EQ(back[0].value("room"), "HALL EAST");  // the reader drops commas
+    EXPECT_EQ(back[0].value("testid"), "1");         // later columns stay in place
+}
+
+TEST_F(CorrectedCsvTest, HeaderWithACommaStaysOneColumn) {
+    C c = fromCsv("\"Result, final\",Room\nPass,Hall\n");
+    Rows back = CsvParser::parseCsv(c.applyEditsAndSaveCorrectedCsv());
+    ASSERT_EQ(back.size(), 1);
+    EXPECT_EQ(back[0].value("Result, final"), "Pass");
+    EXPECT_EQ(back[0].value("room"), "HALL");
+}
+
+TEST_F(CorrectedCsvTest, RoundTripGivesTheSameDrafts) {
+    C c = fromCsv(
+        "Site,Building,Room,Users,Appliance\n"
+        "s1, block  a ,Kitchen,ann,Kettle\n"
+        "S1,Block A,kitchen,ANN ,Toaster\n"
+        ",,hall,,\"PC, Monitor\"\n"
+        "s2,Block B,,bob,Fan\n");
+    c.buildings[0] = "Block A1";
+    QString path = c.applyEditsAndSaveCorrectedCsv();
+    C again(path, std::make_shared<Rows>(CsvParser::parseCsv(path)));
+    expectSameDrafts(c, again);
+    ASSERT_EQ(again.rows->size(), c.rows->size());
+    // Every value comes back under its key (the reader puts normalised keys first, and a row
+    // that lacked a column of the first row now holds it empty).
+    for (qsizetype i = 0; i < c.rows->size(); ++i) {
+        for (const auto& [key, value] : (*c.rows)[i].entries()) {
+            EXPECT_EQ((*again.rows)[i].value(key), value) << "row " << i << " key " << key.toStdString();
+        }
+    }
+}
+
+TEST_F(CorrectedCsvTest, WriteFailureIsAnErrorNamingTheFile) {
+    C c = fromCsv("Building\nA\n");
+    QDir().mkpath(docs() + "/merged_corrected.csv");  // a folder in the file's place
+    try {
+        c.applyEditsAndSaveCorrectedCsv();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), docs() + "/merged_corrected.csv");
+    }
+}
+
+// A job with colliding spellings and random edits: the bucketed save must agree with the
+// plain scan, row for row and draft for draft, over several saves.
+TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
+    QRandomGenerator rng(12345);
+    const QStringList b{"Block A", " block  a", "BLOCK B", "b", "", "Annex"};
+    const QStringList r{"Kitchen", "KITCHEN ", "Hall", "", "Office 1", "office  1"};
+    const QStringList s{"Main", "main ", "", "Other"};
+    const QStringList t{"Ann", "ann", "", "Bob"};
+    auto pick = [&](const QStringList& l) { return l[rng.bounded(int(l.size()))]; };
+    for (int round = 0; round < 20; ++round) {
+        QByteArray csv = "Site,Building,Room,Tester Name,Users,User\n";
+        for (int i = 0; i < 60; ++i) {
+            csv += QStringList{pick(s), pick(b), pick(r), pick(t), pick(t), pick(t)}
+                       .join(',')
+                       .toUtf8() +
+                   "\n";
+        }
+        C fast = fromCsv(csv);
+        C slow = fromCsv(csv);
+        for (int save = 0; save < 3; ++save) {
+            const QStringList names{"Main", "Annex", "X", "", "kitchen", "Hall", "ann", "b"};
+            // The same random edits on both.
+            QList<int> picks;
+            for (int k = 0; k < 8; ++k) picks.append(rng.bounded(100));
+            auto edit = [&](C& c) {
+                int k = 0;
+                for (QString& x : c.sites) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
+                for (QString& x : c.buildings) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
+                for (RoomEntry& e : c.rooms) e.room = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : e.room;
+                for (QString& x : c.testers) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
+            };
+            edit(fast);
+            edit(slow);
+            fast.applyEditsAndSaveCorrectedCsv();
+            applyByScanning(slow);
+            expectSameDrafts(fast, slow);
+            ASSERT_EQ(*fast.rows, *slow.rows) << "round " << round << " save " << save;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qr
