@@ -1,0 +1,132 @@
+#include "location_editor_controller.h"
+
+#include <algorithm>
+
+#include "row_columns.h"
+#include "text_rules.h"
+
+namespace qr {
+
+namespace {
+
+const QStringList siteKeysOfRow{QStringLiteral("Site"), QStringLiteral("site")};
+const QStringList buildingKeysOfRow{QStringLiteral("Building"), QStringLiteral("building")};
+const QStringList roomKeysOfRow{QStringLiteral("Room"), QStringLiteral("room")};
+const QStringList testerKeysOfRow{QStringLiteral("Tester Name"), QStringLiteral("testername"),
+                                  QStringLiteral("Users"),       QStringLiteral("users"),
+                                  QStringLiteral("User"),        QStringLiteral("user")};
+
+// Distinct texts by key, first variant wins; keeps the order in which keys first occur.
+class DistinctTexts {
+public:
+    void add(const QString& key, const QString& display) {
+        if (_index.contains(key)) return;
+        _index.insert(key, _entries.size());
+        _entries.append({display, key});
+    }
+    // Sorted by display text, then appended to the display and key lists at the same index.
+    void fillSorted(QStringList& displays, QStringList& keys) {
+        std::stable_sort(_entries.begin(), _entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [display, key] : _entries) {
+            displays.append(display);
+            keys.append(key);
+        }
+    }
+
+private:
+    QHash<QString, qsizetype> _index;
+    QList<std::pair<QString, QString>> _entries;
+};
+
+}  // namespace
+
+LocationEditorController::LocationEditorController(QString csvPath, std::shared_ptr<Rows> rows)
+    : rows(rows ? std::move(rows) : std::make_shared<Rows>()), csvPath(std::move(csvPath)) {
+    ensureBuildingAndRoom();
+    rebuildDraftsFromRows();
+}
+
+QString LocationEditorController::normalize(QStringView text) {
+    return text::collapseWhiteSpace(text::trimmedView(text)).toLower();
+}
+
+QString LocationEditorController::toDisplay(QStringView text) {
+    return text::collapseWhiteSpace(text::trimmedView(text)).toUpper();
+}
+
+void LocationEditorController::ensureBuildingAndRoom() {
+    RowColumn building(buildingKeysOfRow);
+    RowColumn room(roomKeysOfRow);
+    LocationForms forms;
+    for (Row& row : *rows) {
+        QStringView b = text::trimmedView(building.value(row));
+        QStringView r = text::trimmedView(room.value(row));
+        // Copies: setting a key may move the row's text that the views point into.
+        const QString newBuilding = b.isEmpty() ? noBuilding : forms.of(b).display;
+        const QString newRoom = r.isEmpty() ? unknownRoom : forms.of(r).display;
+        row.set(buildingKeysOfRow[0], newBuilding);
+        row.set(buildingKeysOfRow[1], newBuilding);
+        row.set(roomKeysOfRow[0], newRoom);
+        row.set(roomKeysOfRow[1], newRoom);
+    }
+}
+
+void LocationEditorController::rebuildDraftsFromRows() {
+    sites.clear();
+    buildings.clear();
+    rooms.clear();
+    testers.clear();
+    siteKeys.clear();
+    buildingKeys.clear();
+    testerKeys.clear();
+
+    RowColumn site(siteKeysOfRow);
+    RowColumn building(buildingKeysOfRow);
+    RowColumn room(roomKeysOfRow);
+    RowColumn tester(testerKeysOfRow);
+    LocationForms forms;
+    DistinctTexts siteTexts;
+    DistinctTexts buildingTexts;
+    DistinctTexts testerTexts;
+    QHash<std::pair<QString, QString>, qsizetype> pairIndex;
+    QList<RoomEntry> pairs;
+
+    auto addSingle = [&](DistinctTexts& texts, RowColumn& column, const Row& row) {
+        if (!column.present(row)) return;
+        QStringView value = column.value(row);
+        if (text::isBlank(value)) return;
+        const LocationForms::Forms& f = forms.of(value);
+        texts.add(f.key, f.display);
+    };
+
+    for (const Row& row : std::as_const(*rows)) {
+        addSingle(siteTexts, site, row);
+        addSingle(buildingTexts, building, row);
+        const LocationForms::Forms& b = forms.of(building.value(row));
+        const LocationForms::Forms& r = forms.of(room.value(row));
+        std::pair<QString, QString> pairKey{b.displayKey, r.displayKey};
+        if (!pairIndex.contains(pairKey)) {
+            pairIndex.insert(pairKey, pairs.size());
+            pairs.append({b.displayKey, r.displayKey, b.display, r.display});
+        }
+        addSingle(testerTexts, tester, row);
+    }
+
+    siteTexts.fillSorted(sites, siteKeys);
+    buildingTexts.fillSorted(buildings, buildingKeys);
+    testerTexts.fillSorted(testers, testerKeys);
+    std::stable_sort(pairs.begin(), pairs.end(), [](const RoomEntry& a, const RoomEntry& b) {
+        if (a.building != b.building) return a.building < b.building;
+        return a.room < b.room;
+    });
+    rooms = std::move(pairs);
+}
+
+QString LocationEditorController::correctedFileName(const QString& csvPath) {
+    qsizetype slash = csvPath.lastIndexOf(QLatin1Char('/'));
+    QString name = slash < 0 ? csvPath : csvPath.mid(slash + 1);
+    return name.replace(QStringLiteral(".csv"), QStringLiteral("_corrected.csv"));
+}
+
+}  // namespace qr

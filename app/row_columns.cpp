@@ -1,0 +1,38 @@
+#include "row_columns.h"
+
+#include "location_editor_controller.h"
+
+namespace qr {
+
+int RowColumn::slot(const Row& row) {
+    const KeyTable* table = row.table().get();
+    if (!table) return -1;
+    if (table == _lastTable) return _lastSlot;
+    auto it = _slots.constFind(table);
+    if (it == _slots.constEnd()) {
+        int found = -1;
+        for (const QString& key : _keys) {
+            qsizetype index = table->indexOf(key);
+            if (index >= 0) {
+                found = table->slotOf(index);
+                break;
+            }
+        }
+        it = _slots.insert(table, {row.table(), found});
+    }
+    _lastTable = table;
+    _lastSlot = it.value().second;
+    return _lastSlot;
+}
+
+const LocationForms::Forms& LocationForms::of(QStringView raw) {
+    auto it = _memo.find(raw);
+    if (it != _memo.end()) return it->second;
+    Forms forms;
+    forms.display = LocationEditorController::toDisplay(raw);
+    forms.key = LocationEditorController::normalize(raw);
+    forms.displayKey = LocationEditorController::normalize(forms.display);
+    return _memo.emplace(raw.toString(), std::move(forms)).first->second;
+}
+
+}  // namespace qr

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "csv_row.h"
+
+namespace qr {
+
+/// A column read from rows by trying its keys in order; the first key a row holds gives the
+/// value, even when it is empty. The keys are resolved once per key table.
+class RowColumn {
+public:
+    explicit RowColumn(QStringList keys) : _keys(std::move(keys)) {}
+
+    /// The value slot of the first present key, or -1 when the row holds none of the keys.
+    int slot(const Row& row);
+    bool present(const Row& row) { return slot(row) >= 0; }
+    /// The value, or the empty text when no key is present.
+    QStringView value(const Row& row) {
+        int s = slot(row);
+        return s < 0 ? QStringView() : row.slotView(s);
+    }
+
+private:
+    QStringList _keys;
+    const KeyTable* _lastTable = nullptr;
+    int _lastSlot = -1;
+    // The tables are kept alive so that a freed table's address can never be mistaken for it.
+    QHash<const KeyTable*, std::pair<std::shared_ptr<const KeyTable>, int>> _slots;
+};
+
+/// Remembers the display form and the key of each distinct raw location text, since a job's
+/// rows repeat a few hundred texts many thousand times.
+class LocationForms {
+public:
+    struct Forms {
+        QString display;     ///< toDisplay(raw)
+        QString key;         ///< normalize(raw)
+        QString displayKey;  ///< normalize(toDisplay(raw)); differs from key only for rare letters
+    };
+    const Forms& of(QStringView raw);
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(QStringView v) const { return qHash(v); }
+    };
+    struct Equal {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
+    std::unordered_map<QString, Forms, Hash, Equal> _memo;
+};
+
+}  // namespace qr
