@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+namespace qr::layout::cp1252 {
+
+/// The standard fonts are driven with WinAnsiEncoding, one byte per character, so every text
+/// we draw or measure goes through this mapping from UTF-16.
+
+/// Marks a character the fonts cannot show; it is drawn as an empty box instead.
+inline constexpr int kNoGlyph = -1;
+/// Marks the second half of a surrogate pair: the pair is one character, boxed once.
+inline constexpr int kContinuation = -2;
+
+/// The CP1252 byte for one UTF-16 code unit; white space of any kind maps to a plain space
+/// (0x20) except the no-break space, which keeps its own byte.
+int encode(char16_t c);
+
+/// Encodes a whole text, putting '?' where `encode` finds no glyph. Useful where a box cannot
+/// be drawn (and in tests); drawing code boxes those characters instead.
+QByteArray encodeLossy(QStringView text);
+
+}  // namespace qr::layout::cp1252

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <vector>
+
+#include "reports/layout/block.h"
+
+namespace qr::layout {
+
+class Canvas;
+
+/// The page format and margins of a flowing page sequence.
+struct PageSetup {
+    QSizeF size{595.2756, 841.8898};  // A4 portrait in points
+    double margin = 24;               // the same on all four sides
+
+    /// A4 portrait with the given margin.
+    static PageSetup a4(double margin) { return PageSetup{QSizeF(595.2756, 841.8898), margin}; }
+    /// The page less its margins.
+    QRectF contentRect() const;
+};
+
+/// What a header or footer builder knows about its page. `count` is 0 while pages are being
+/// laid out (the total is not known yet) and the final page count when they are drawn.
+struct PageInfo {
+    int index = 0;  // from 0
+    int count = 0;
+};
+
+/// Builds the header or footer band of one page; may return null for no band.
+using BandBuilder = std::function<BlockPtr(const PageInfo&)>;
+
+/// One block placed on a page, in page coordinates.
+struct Placement {
+    BlockPtr block;
+    QRectF rect;
+};
+
+/// The result of laying out one page: its bands and its content.
+struct PageLayout {
+    BlockPtr header;
+    BlockPtr footer;
+    QRectF headerRect;
+    QRectF footerRect;
+    std::vector<Placement> content;
+};
+
+/// A flowing sequence of pages: content blocks fill each page's room between the header and
+/// footer bands; a block that does not fit is split (the rest goes on the next page) or
+/// moves whole to the next page. Layout runs once to find the page count; drawing then only
+/// paints, with the bands rebuilt for the final count.
+class Document {
+public:
+    explicit Document(PageSetup setup = {});
+
+    /// Appends a content block; null blocks are ignored.
+    void add(BlockPtr block);
+    /// Sets the builder of the band at the top of each page's content area.
+    void setHeader(BandBuilder builder) { _header = std::move(builder); }
+    /// Sets the builder of the band at the bottom of each page's content area.
+    void setFooter(BandBuilder builder) { _footer = std::move(builder); }
+
+    const PageSetup& pageSetup() const { return _setup; }
+
+    /// Lays out all pages. Throws qr::Error when a block cannot fit on an empty page and
+    /// cannot be split, naming the block and the page.
+    std::vector<PageLayout> layout() const;
+    /// Paints laid-out pages onto a canvas, one canvas page per layout page.
+    void draw(const std::vector<PageLayout>& pages, Canvas& canvas) const;
+    /// Lays out and paints.
+    void draw(Canvas& canvas) const { draw(layout(), canvas); }
+
+private:
+    std::vector<PageLayout> layoutPass(int countHint) const;
+    bool bandsMatch(std::vector<PageLayout>& pages) const;
+
+    PageSetup _setup;
+    std::vector<BlockPtr> _content;
+    BandBuilder _header;
+    BandBuilder _footer;
+};
+
+}  // namespace qr::layout
