@@ -84,6 +84,15 @@ void Row::set(const QString& key, QStringView value) {
         writeSlot(_table->slotOf(_table->size() - 1), value);
         return;
     }
+    setAt(index, value);
+}
+
+void Row::setAt(qsizetype index, QStringView value) {
+    QString own;
+    if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
+        own = value.toString();
+        value = own;
+    }
     int slot = _table->slotOf(index);
     if (slotView(slot) == value) return;
     if (_table->sharesSlot(index)) {

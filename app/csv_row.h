@@ -77,6 +77,8 @@ public:
     QString value(const QString& key) const { return view(key).toString(); }
     /// Sets the value under `key`; a new key goes to the end of the key order.
     void set(const QString& key, QStringView value);
+    /// Sets the value of the key at `index` (of this row's table).
+    void setAt(qsizetype index, QStringView value);
     /// The keys in order.
     const QList<QString>& keys() const;
     /// Key and value pairs in order (for tests and diagnostics).

@@ -59,16 +59,18 @@ void LocationEditorController::ensureBuildingAndRoom() {
     RowColumn building(buildingKeysOfRow);
     RowColumn room(roomKeysOfRow);
     LocationForms forms;
+    RowKey setters[] = {RowKey(buildingKeysOfRow[0]), RowKey(buildingKeysOfRow[1]),
+                        RowKey(roomKeysOfRow[0]), RowKey(roomKeysOfRow[1])};
     for (Row& row : *rows) {
         QStringView b = text::trimmedView(building.value(row));
         QStringView r = text::trimmedView(room.value(row));
         // Copies: setting a key may move the row's text that the views point into.
         const QString newBuilding = b.isEmpty() ? noBuilding : forms.of(b).display;
         const QString newRoom = r.isEmpty() ? unknownRoom : forms.of(r).display;
-        row.set(buildingKeysOfRow[0], newBuilding);
-        row.set(buildingKeysOfRow[1], newBuilding);
-        row.set(roomKeysOfRow[0], newRoom);
-        row.set(roomKeysOfRow[1], newRoom);
+        setters[0].set(row, newBuilding);
+        setters[1].set(row, newBuilding);
+        setters[2].set(row, newRoom);
+        setters[3].set(row, newRoom);
     }
 }
 

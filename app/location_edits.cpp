@@ -64,12 +64,13 @@ void LocationEditorController::_applySites() {
     LocationForms forms;
     Buckets<QString> byKey;
     for (int i = 0; i < rows->size(); ++i) byKey.add(forms.of(site.value((*rows)[i])).key, i);
+    RowKey setSite(kSite), setSiteLower(kSiteLower);
     for (qsizetype i = 0; i < sites.size(); ++i) {
         const QString text = toDisplay(sites[i]);
         const QString key = normalize(text);
         for (int r : byKey.rename(siteKeys[i], key)) {
-            (*rows)[r].set(kSite, text);
-            (*rows)[r].set(kSiteLower, text);
+            setSite.set((*rows)[r], text);
+            setSiteLower.set((*rows)[r], text);
         }
         sites[i] = text;
         siteKeys[i] = key;
@@ -85,13 +86,14 @@ void LocationEditorController::_applyBuildings() {
     }
     Buckets<QString> roomsByKey;
     for (int i = 0; i < rooms.size(); ++i) roomsByKey.add(rooms[i].buildingKey, i);
+    RowKey setBuilding(kBuilding), setBuildingLower(kBuildingLower);
     for (qsizetype i = 0; i < buildings.size(); ++i) {
         const QString oldKey = buildingKeys[i];
         const QString text = toDisplay(buildings[i]);
         const QString key = normalize(text);
         for (int r : rowsByKey.rename(oldKey, key)) {
-            (*rows)[r].set(kBuilding, text);
-            (*rows)[r].set(kBuildingLower, text);
+            setBuilding.set((*rows)[r], text);
+            setBuildingLower.set((*rows)[r], text);
         }
         for (int e : roomsByKey.rename(oldKey, key)) {
             rooms[e].buildingKey = key;
@@ -112,12 +114,13 @@ void LocationEditorController::_applyRooms() {
         const Row& row = (*rows)[i];
         byPair.add({forms.of(building.value(row)).key, forms.of(room.value(row)).key}, i);
     }
+    RowKey setRoom(kRoom), setRoomLower(kRoomLower);
     for (RoomEntry& entry : rooms) {
         const QString text = toDisplay(entry.room);
         const QString key = normalize(text);
         for (int r : byPair.rename({entry.buildingKey, entry.roomKey}, {entry.buildingKey, key})) {
-            (*rows)[r].set(kRoom, text);
-            (*rows)[r].set(kRoomLower, text);
+            setRoom.set((*rows)[r], text);
+            setRoomLower.set((*rows)[r], text);
         }
         entry.room = text;
         entry.roomKey = key;
@@ -133,11 +136,12 @@ void LocationEditorController::_applyTesters() {
     for (int i = 0; i < rows->size(); ++i) {
         byKey.add(forms.of(testerOf((*rows)[i], name, users, user)).key, i);
     }
+    std::vector<RowKey> setters(kTesterKeys.begin(), kTesterKeys.end());
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
         const QString key = normalize(text);
         for (int r : byKey.rename(testerKeys[j], key)) {
-            for (const QString& k : kTesterKeys) (*rows)[r].set(k, text);
+            for (RowKey& setter : setters) setter.set((*rows)[r], text);
         }
         testers[j] = text;
         testerKeys[j] = key;
@@ -164,48 +168,104 @@ namespace {
 // The reader has no escape for a double quote: every one toggles quoting. A typed double
 // quote is written as a right double quotation mark, which reads back as one field and still
 // looks like what was typed.
-void appendFieldText(QString& out, QStringView value) {
-    if (!value.contains(QLatin1Char('"'))) {
-        out.append(value);
-        return;
+constexpr char16_t kTypedQuote = u'\u201D';
+
+// Writes UTF-8 straight from the rows' UTF-16 text, without an intermediate copy.
+class Utf8Writer {
+public:
+    explicit Utf8Writer(qsizetype expectedSize) { _bytes.reserve(expectedSize); }
+    void put(char c) { _bytes.append(c); }
+    void putField(QStringView value) {
+        const qsizetype start = _bytes.size();
+        _bytes.resize(start + 3 * value.size());  // the most UTF-8 can take per code unit
+        char* out = _bytes.data() + start;
+        const char16_t* p = value.utf16();
+        const char16_t* end = p + value.size();
+        while (p < end) {
+            char32_t c = *p++;
+            if (c == u'"') {
+                c = kTypedQuote;
+            } else if (c < 0x80) {
+                *out++ = static_cast<char>(c);
+                continue;
+            } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+                c = QChar::surrogateToUcs4(static_cast<char16_t>(c), *p++);
+            }
+            out = encode(c, out);
+        }
+        _bytes.truncate(out - _bytes.constData());
     }
-    for (QChar c : value) out.append(c == QLatin1Char('"') ? QChar(0x201D) : c);
-}
+    QByteArray take() { return std::move(_bytes); }
+
+private:
+    static char* encode(char32_t c, char* out) {
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return out;
+    }
+
+    QByteArray _bytes;
+};
 
 }  // namespace
 
 QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
     const QList<QString> header = rowsToSave.isEmpty() ? QList<QString>() : rowsToSave[0].keys();
-    QString out;
-    for (qsizetype j = 0; j < header.size(); ++j) {
-        if (j > 0) out.append(QLatin1Char(','));
-        // Header keys go unquoted, except one holding a comma, which would otherwise split.
-        bool quote = header[j].contains(QLatin1Char(','));
-        if (quote) out.append(QLatin1Char('"'));
-        appendFieldText(out, header[j]);
-        if (quote) out.append(QLatin1Char('"'));
-    }
-    out.append(QLatin1Char('\n'));
-
     // Which slot each header key reads, resolved once per key table.
     QHash<const KeyTable*, QList<int>> plans;
-    for (const Row& row : rowsToSave) {
+    auto planOf = [&](const Row& row) -> const QList<int>& {
         QList<int>& plan = plans[row.table().get()];
-        if (plan.isEmpty() && !header.isEmpty()) {
+        if (plan.size() != header.size()) {
+            plan.clear();
             for (const QString& key : header) {
                 qsizetype index = row.indexOf(key);
                 plan.append(index < 0 ? -1 : row.table()->slotOf(index));
             }
         }
-        for (qsizetype j = 0; j < header.size(); ++j) {
-            if (j > 0) out.append(QLatin1Char(','));
-            out.append(QLatin1Char('"'));
-            if (plan[j] >= 0) appendFieldText(out, row.slotView(plan[j]));
-            out.append(QLatin1Char('"'));
-        }
-        out.append(QLatin1Char('\n'));
+        return plan;
+    };
+
+    qsizetype size = 1;  // the header's line feed
+    for (const QString& key : header) size += key.size() + 3;
+    for (const Row& row : rowsToSave) {
+        size += 3 * header.size() + 1;
+        for (int slot : planOf(row)) size += slot < 0 ? 0 : row.slotView(slot).size();
     }
-    return out.toUtf8();
+
+    Utf8Writer out(size);
+    for (qsizetype j = 0; j < header.size(); ++j) {
+        if (j > 0) out.put(',');
+        // Header keys go unquoted, except one holding a comma, which would otherwise split.
+        bool quote = header[j].contains(QLatin1Char(','));
+        if (quote) out.put('"');
+        out.putField(header[j]);
+        if (quote) out.put('"');
+    }
+    out.put('\n');
+    for (const Row& row : rowsToSave) {
+        const QList<int>& plan = planOf(row);
+        for (qsizetype j = 0; j < plan.size(); ++j) {
+            if (j > 0) out.put(',');
+            out.put('"');
+            if (plan[j] >= 0) out.putField(row.slotView(plan[j]));
+            out.put('"');
+        }
+        out.put('\n');
+    }
+    return out.take();
 }
 
 }  // namespace qr

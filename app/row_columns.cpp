@@ -25,6 +25,27 @@ int RowColumn::slot(const Row& row) {
     return _lastSlot;
 }
 
+void RowKey::set(Row& row, QStringView value) {
+    const KeyTable* table = row.table().get();
+    if (!table) {
+        row.set(_key, value);
+        return;
+    }
+    if (table != _lastTable) {
+        auto it = _indices.constFind(table);
+        if (it == _indices.constEnd()) {
+            it = _indices.insert(table, {row.table(), table->indexOf(_key)});
+        }
+        _lastTable = table;
+        _lastIndex = it.value().second;
+    }
+    if (_lastIndex >= 0) {
+        row.setAt(_lastIndex, value);
+    } else {
+        row.set(_key, value);
+    }
+}
+
 const LocationForms::Forms& LocationForms::of(QStringView raw) {
     auto it = _memo.find(raw);
     if (it != _memo.end()) return it->second;

@@ -34,6 +34,19 @@ private:
     QHash<const KeyTable*, std::pair<std::shared_ptr<const KeyTable>, int>> _slots;
 };
 
+/// Sets one key in many rows, resolving the key's position once per key table.
+class RowKey {
+public:
+    explicit RowKey(QString key) : _key(std::move(key)) {}
+    void set(Row& row, QStringView value);
+
+private:
+    QString _key;
+    const KeyTable* _lastTable = nullptr;
+    qsizetype _lastIndex = -1;
+    QHash<const KeyTable*, std::pair<std::shared_ptr<const KeyTable>, qsizetype>> _indices;
+};
+
 /// Remembers the display form and the key of each distinct raw location text, since a job's
 /// rows repeat a few hundred texts many thousand times.
 class LocationForms {
