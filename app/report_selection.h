@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "models/appliance.h"
+
+namespace qr {
+
+/// The six reports, in the order their buttons are offered.
+enum class ReportKind { Register, Fails, Rcd, Emergency, Microwave, Totals };
+
+/// The label of a report's button ("Appliance Register", "Fails Report", ...).
+QString reportButtonLabel(ReportKind kind);
+
+/// Reads a reading as the standard decimal parser does: an optional sign, then digits with an
+/// optional point and exponent, or NaN or Infinity. Any other text (a unit, a comparison sign)
+/// is no number.
+std::optional<double> parseReading(QStringView text);
+
+/// Which records each report is given. `forSaveAll` picks the stricter microwave rule that
+/// "Save ALL Reports" uses (no other electrical result, and a not-a-number reading counts).
+bool isSelectedFor(ReportKind kind, const Appliance& record, bool forSaveAll);
+QList<Appliance> selectFor(ReportKind kind, const QList<Appliance>& records, bool forSaveAll);
+
+/// The reports a button is offered for: Appliance Register and Totals always, the others when
+/// their selection is not empty; in button order.
+QList<ReportKind> offeredReports(const QList<Appliance>& records);
+
+/// The latest test date among the records that have one, or none.
+std::optional<QDateTime> extractLatestTestDate(const QList<Appliance>& records);
+
+}  // namespace qr

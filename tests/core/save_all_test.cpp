@@ -1,0 +1,134 @@
+#include "save_all.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "platform/documents_folder.h"
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace qr {
+namespace {
+
+// Generators that write a small file naming the report and its record count, so the test sees
+// what each report was given.
+ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
+    ReportGenerators generators;
+    for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
+                            ReportKind::Emergency, ReportKind::Microwave, ReportKind::Totals}) {
+        generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&) {
+            calls->append(kind);
+            QString path = platform::documentsPath() + "/" + reportButtonLabel(kind) + ".pdf";
+            testing::writeFile(path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
+            return path;
+        };
+    }
+    return generators;
+}
+
+class SaveAllTest : public testing::IsolatedTest {
+protected:
+    QString csv(const QByteArray& bytes) {
+        QString path = tempPath("job_corrected.csv");
+        testing::writeFile(path, bytes);
+        return path;
+    }
+    QString out() {
+        QString path = tempPath("out");
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+TEST(SaveAllNames, SafeSiteNamesAndStamps) {
+    struct Case {
+        const char* site;
+        const char* safe;
+    };
+    const Case cases[] = {
+        {"Block A/B", "Block A-B"},   {" Site ", "Site"},        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
+        {"..", "--"},                 {".", "-"},                {"x\ny\tz", "x-y-z"},
+        {"", ""},                     {"/", "-"},                {"St. John's", "St. John's"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(safeSiteName(c.site), QString(c.safe)) << c.site;
+    EXPECT_EQ(dateStamp(QDate(2024, 3, 5)), "2024-03-05");
+    EXPECT_EQ(dateStamp(QDate(24, 3, 5)), "24-03-05");
+    EXPECT_EQ(saveAllFileName(ReportKind::Microwave, "S", "2024-04-01"),
+              "S - Microwave_Leakage_Report_2024-04-01.pdf");
+}
+
+TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
+    QString path = csv(
+        "Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
+        "Kettle,Pass,,05/03/2024,,\n"
+        "Heater,FAIL,25,2024-04-01,,\n"
+        "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
+    QList<ReportKind> calls;
+    QList<std::pair<int, int>> steps;
+    SiteDetails site{"Block A/B", "", "", "", ""};
+    SaveAllResult result = saveAllReports(path, site, out(), fakeGenerators(&calls),
+                                          [&](int k, int n, const QString&) { steps.append({k, n}); });
+    QString job = out() + "/Block A-B - 2024-04-01";
+    EXPECT_EQ(result.jobFolder, job);
+    EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
+                                        ReportKind::Rcd}));
+    EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(result.files, (QStringList{job + "/Block A-B - Data_2024-04-01.csv",
+                                         job + "/Block A-B - Appliance_Register_2024-04-01.pdf",
+                                         job + "/Block A-B - Totals_Report_2024-04-01.pdf",
+                                         job + "/Block A-B - Fails_Report_2024-04-01.pdf",
+                                         job + "/Block A-B - RCD_Report_2024-04-01.pdf"}));
+    EXPECT_EQ(testing::readFile(result.files[0]), testing::readFile(path));
+    EXPECT_EQ(testing::readFile(result.files[3]), QByteArray("Fails Report:1"));
+    EXPECT_EQ(testing::readFile(result.files[2]), QByteArray("Totals Report:3"));
+    // The reports' own files stay where they were written.
+    EXPECT_TRUE(QFile::exists(docs() + "/Fails Report.pdf"));
+
+    // A second run into the same folder replaces the files.
+    testing::writeFile(path, "Appliance,Result,Date\nKettle,Fail,2024-04-01\n");
+    calls.clear();
+    saveAllReports(path, site, out(), fakeGenerators(&calls));
+    EXPECT_EQ(testing::readFile(job + "/Block A-B - Fails_Report_2024-04-01.pdf"),
+              QByteArray("Fails Report:1"));
+    EXPECT_EQ(testing::readFile(job + "/Block A-B - Totals_Report_2024-04-01.pdf"),
+              QByteArray("Totals Report:1"));
+}
+
+TEST_F(SaveAllTest, NoRowsGiveRegisterAndTotalsStampedToday) {
+    QList<ReportKind> calls;
+    SaveAllResult result = saveAllReports(csv("Appliance\n"), {}, out(), fakeGenerators(&calls));
+    QString today = dateStamp(QDate::currentDate());
+    EXPECT_EQ(result.jobFolder, out() + "/ - " + today);
+    EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals}));
+    EXPECT_TRUE(QFile::exists(result.jobFolder + "/ - Data_" + today + ".csv"));
+}
+
+TEST_F(SaveAllTest, OnlyTheChosenReports) {
+    QList<ReportKind> calls;
+    saveAllReports(csv("Result\nFail\n"), {}, out(), fakeGenerators(&calls), {},
+                   {ReportKind::Fails, ReportKind::Rcd});
+    EXPECT_EQ(calls, QList<ReportKind>{ReportKind::Fails});
+}
+
+TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
+    QString path = csv("Result,Date\nFail,2024-04-01\n");
+    QList<ReportKind> calls;
+    ReportGenerators generators = fakeGenerators(&calls);
+    generators[ReportKind::Totals] = [](QList<Appliance>&, const SiteDetails&) -> QString {
+        throw Error("/logo.png", "is not an image");
+    };
+    try {
+        saveAllReports(path, {"S", "", "", "", ""}, out(), generators);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), "/logo.png");
+    }
+    EXPECT_TRUE(QFile::exists(out() + "/S - 2024-04-01/S - Appliance_Register_2024-04-01.pdf"));
+
+    // A job folder that cannot be made: a file stands where a parent folder should be.
+    testing::writeFile(tempPath("blocked"), "x");
+    EXPECT_THROW(saveAllReports(path, {}, tempPath("blocked"), fakeGenerators(&calls)), Error);
+}
+
+}  // namespace
+}  // namespace qr
