@@ -1,5 +1,7 @@
 #include "csv_row.h"
 
+#include <algorithm>
+
 
 namespace qr {
 
@@ -70,31 +72,40 @@ QList<std::pair<QString, QString>> Row::entries() const {
 }
 
 void Row::set(const QString& key, QStringView value) {
+    if (!_table) _table = KeyTable::make({}, {}, 0);
+    qsizetype index = _table->indexOf(key);
+    if (index < 0) {
+        appendKey(_table->withKey(key), value);
+        return;
+    }
+    setAt(index, value);
+}
+
+void Row::appendKey(std::shared_ptr<const KeyTable> extended, QStringView value) {
+    QString own;
+    if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
+        own = value.toString();
+        value = own;
+    }
+    _table = std::move(extended);
+    _spans.push_back({});
+    writeSlot(_table->slotOf(_table->size() - 1), value);
+}
+
+void Row::setAt(qsizetype index, QStringView value) {
     // A value viewed from this row's own text would move under our feet: copy it first.
     QString own;
     if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
         own = value.toString();
         value = own;
     }
-    if (!_table) _table = KeyTable::make({}, {}, 0);
-    qsizetype index = _table->indexOf(key);
-    if (index < 0) {
-        _table = _table->withKey(key);
-        _spans.push_back({});
-        writeSlot(_table->slotOf(_table->size() - 1), value);
+    int slot = _table->slotOf(index);
+    // Most sets write what is already there; compare in place before anything else.
+    QStringView current = slotView(slot);
+    if (current.size() == value.size() &&
+        std::equal(current.utf16(), current.utf16() + current.size(), value.utf16())) {
         return;
     }
-    setAt(index, value);
-}
-
-void Row::setAt(qsizetype index, QStringView value) {
-    QString own;
-    if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
-        own = value.toString();
-        value = own;
-    }
-    int slot = _table->slotOf(index);
-    if (slotView(slot) == value) return;
     if (_table->sharesSlot(index)) {
         _table = _table->withOwnSlot(index);
         _spans.push_back({});

@@ -79,6 +79,9 @@ public:
     void set(const QString& key, QStringView value);
     /// Sets the value of the key at `index` (of this row's table).
     void setAt(qsizetype index, QStringView value);
+    /// Appends a key this row lacks: `extended` must be `table()->withKey(key)`, which callers
+    /// setting one key in many rows look up once per table.
+    void appendKey(std::shared_ptr<const KeyTable> extended, QStringView value);
     /// The keys in order.
     const QList<QString>& keys() const;
     /// Key and value pairs in order (for tests and diagnostics).

@@ -1,5 +1,6 @@
 #include "location_editor_controller.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "row_columns.h"
@@ -92,27 +93,36 @@ void LocationEditorController::rebuildDraftsFromRows() {
     DistinctTexts buildingTexts;
     DistinctTexts testerTexts;
     QHash<std::pair<QString, QString>, qsizetype> pairIndex;
+    // Rows repeat a few texts many times: each distinct raw text (and pair of texts) is looked
+    // at once, the rest are recognised by the address of their remembered forms.
+    QSet<std::pair<const void*, const void*>> seenPairs;
     QList<RoomEntry> pairs;
 
-    auto addSingle = [&](DistinctTexts& texts, RowColumn& column, const Row& row) {
+    auto addSingle = [&](DistinctTexts& texts, unsigned bit, RowColumn& column, const Row& row) {
         if (!column.present(row)) return;
         QStringView value = column.value(row);
         if (text::isBlank(value)) return;
         const LocationForms::Forms& f = forms.of(value);
+        if (f.seen & bit) return;
+        f.seen |= bit;
         texts.add(f.key, f.display);
     };
 
     for (const Row& row : std::as_const(*rows)) {
-        addSingle(siteTexts, site, row);
-        addSingle(buildingTexts, building, row);
+        addSingle(siteTexts, 1, site, row);
+        addSingle(buildingTexts, 2, building, row);
         const LocationForms::Forms& b = forms.of(building.value(row));
         const LocationForms::Forms& r = forms.of(room.value(row));
-        std::pair<QString, QString> pairKey{b.displayKey, r.displayKey};
-        if (!pairIndex.contains(pairKey)) {
-            pairIndex.insert(pairKey, pairs.size());
-            pairs.append({b.displayKey, r.displayKey, b.display, r.display});
+        const std::pair<const void*, const void*> seenKey{&b, &r};
+        if (!seenPairs.contains(seenKey)) {
+            seenPairs.insert(seenKey);
+            std::pair<QString, QString> pairKey{b.displayKey, r.displayKey};
+            if (!pairIndex.contains(pairKey)) {
+                pairIndex.insert(pairKey, pairs.size());
+                pairs.append({b.displayKey, r.displayKey, b.display, r.display});
+            }
         }
-        addSingle(testerTexts, tester, row);
+        addSingle(testerTexts, 4, tester, row);
     }
 
     siteTexts.fillSorted(sites, siteKeys);

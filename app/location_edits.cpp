@@ -6,6 +6,9 @@
 // current key and moves a bucket when its entry renames it: one pass over the rows per list.
 
 #include <QHash>
+#include <functional>
+#include <vector>
+#include <algorithm>
 
 #include "location_editor_controller.h"
 #include "platform/documents_folder.h"
@@ -31,22 +34,43 @@ const QStringList kTesterKeys{QStringLiteral("Tester Name"), QStringLiteral("tes
 template <typename Key>
 class Buckets {
 public:
-    void add(const Key& key, int index) { _buckets[key].append(index); }
+    /// The number of the bucket for `key`, made on first use.
+    int bucketOf(const Key& key) {
+        auto it = _index.constFind(key);
+        if (it != _index.constEnd()) return it.value();
+        _lists.emplace_back();
+        return _index.insert(key, int(_lists.size() - 1)).value();
+    }
+    void add(int bucket, int index) { _lists[size_t(bucket)].append(index); }
+    void add(const Key& key, int index) { add(bucketOf(key), index); }
     // Takes the indices under `from`; they are filed under `to` again, since what they hold
     // now normalises to `to`.
     QList<int> rename(const Key& from, const Key& to) {
-        auto it = _buckets.find(from);
-        if (it == _buckets.end()) return {};
-        if (from == to) return it.value();
-        QList<int> moved = std::move(it.value());
-        _buckets.erase(it);
-        _buckets[to].append(moved);
+        auto it = _index.constFind(from);
+        if (it == _index.constEnd()) return {};
+        QList<int>& list = _lists[size_t(it.value())];
+        if (from == to) return list;
+        QList<int> moved = std::move(list);
+        list = QList<int>();
+        _lists[size_t(bucketOf(to))].append(moved);
         return moved;
     }
 
 private:
-    QHash<Key, QList<int>> _buckets;
+    QHash<Key, int> _index;
+    std::vector<QList<int>> _lists;
 };
+
+// Files each row under the key of one of its texts; rows that hold the same raw text share
+// its remembered forms, so the key is looked up once per distinct text.
+void fileRowsByKey(Buckets<QString>& buckets, LocationForms& forms, const Rows& rows,
+                   const std::function<QStringView(const Row&)>& textOf) {
+    for (int i = 0; i < rows.size(); ++i) {
+        const LocationForms::Forms& f = forms.of(textOf(rows[i]));
+        if (f.scratch < 0) f.scratch = buckets.bucketOf(f.key);
+        buckets.add(f.scratch, i);
+    }
+}
 
 // A row's tester for matching: the first non-empty of the tester name, users and user columns.
 QStringView testerOf(const Row& row, RowColumn& name, RowColumn& users, RowColumn& user) {
@@ -63,7 +87,7 @@ void LocationEditorController::_applySites() {
     RowColumn site({kSite, kSiteLower});
     LocationForms forms;
     Buckets<QString> byKey;
-    for (int i = 0; i < rows->size(); ++i) byKey.add(forms.of(site.value((*rows)[i])).key, i);
+    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return site.value(row); });
     RowKey setSite(kSite), setSiteLower(kSiteLower);
     for (qsizetype i = 0; i < sites.size(); ++i) {
         const QString text = toDisplay(sites[i]);
@@ -81,9 +105,7 @@ void LocationEditorController::_applyBuildings() {
     RowColumn building({kBuilding, kBuildingLower});
     LocationForms forms;
     Buckets<QString> rowsByKey;
-    for (int i = 0; i < rows->size(); ++i) {
-        rowsByKey.add(forms.of(building.value((*rows)[i])).key, i);
-    }
+    fileRowsByKey(rowsByKey, forms, *rows, [&](const Row& row) { return building.value(row); });
     Buckets<QString> roomsByKey;
     for (int i = 0; i < rooms.size(); ++i) roomsByKey.add(rooms[i].buildingKey, i);
     RowKey setBuilding(kBuilding), setBuildingLower(kBuildingLower);
@@ -110,9 +132,15 @@ void LocationEditorController::_applyRooms() {
     LocationForms forms;
     using PairKey = std::pair<QString, QString>;
     Buckets<PairKey> byPair;
+    QHash<std::pair<const void*, const void*>, int> pairBuckets;
     for (int i = 0; i < rows->size(); ++i) {
         const Row& row = (*rows)[i];
-        byPair.add({forms.of(building.value(row)).key, forms.of(room.value(row)).key}, i);
+        const LocationForms::Forms& b = forms.of(building.value(row));
+        const LocationForms::Forms& r = forms.of(room.value(row));
+        const std::pair<const void*, const void*> seen{&b, &r};
+        auto it = pairBuckets.constFind(seen);
+        if (it == pairBuckets.constEnd()) it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
+        byPair.add(it.value(), i);
     }
     RowKey setRoom(kRoom), setRoomLower(kRoomLower);
     for (RoomEntry& entry : rooms) {
@@ -133,9 +161,8 @@ void LocationEditorController::_applyTesters() {
     RowColumn user({kTesterKeys[4], kTesterKeys[5]});
     LocationForms forms;
     Buckets<QString> byKey;
-    for (int i = 0; i < rows->size(); ++i) {
-        byKey.add(forms.of(testerOf((*rows)[i], name, users, user)).key, i);
-    }
+    fileRowsByKey(byKey, forms, *rows,
+                  [&](const Row& row) { return testerOf(row, name, users, user); });
     std::vector<RowKey> setters(kTesterKeys.begin(), kTesterKeys.end());
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
@@ -173,12 +200,13 @@ constexpr char16_t kTypedQuote = u'\u201D';
 // Writes UTF-8 straight from the rows' UTF-16 text, without an intermediate copy.
 class Utf8Writer {
 public:
-    explicit Utf8Writer(qsizetype expectedSize) { _bytes.reserve(expectedSize); }
-    void put(char c) { _bytes.append(c); }
+    explicit Utf8Writer(qsizetype expectedSize) { reserve(expectedSize); }
+    void put(char c) {
+        if (_at == _end) reserve(1);
+        *_at++ = c;
+    }
     void putField(QStringView value) {
-        const qsizetype start = _bytes.size();
-        _bytes.resize(start + 3 * value.size());  // the most UTF-8 can take per code unit
-        char* out = _bytes.data() + start;
+        if (_end - _at < 3 * value.size()) reserve(3 * value.size());  // UTF-8's most per unit
         const char16_t* p = value.utf16();
         const char16_t* end = p + value.size();
         while (p < end) {
@@ -186,18 +214,27 @@ public:
             if (c == u'"') {
                 c = kTypedQuote;
             } else if (c < 0x80) {
-                *out++ = static_cast<char>(c);
+                *_at++ = static_cast<char>(c);
                 continue;
             } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
                 c = QChar::surrogateToUcs4(static_cast<char16_t>(c), *p++);
             }
-            out = encode(c, out);
+            _at = encode(c, _at);
         }
-        _bytes.truncate(out - _bytes.constData());
     }
-    QByteArray take() { return std::move(_bytes); }
+    QByteArray take() {
+        _bytes.truncate(_at - _bytes.constData());
+        return std::move(_bytes);
+    }
 
 private:
+    void reserve(qsizetype more) {
+        qsizetype used = _at ? _at - _bytes.constData() : 0;
+        _bytes.resize(std::max(used + more, 2 * _bytes.size()));
+        _at = _bytes.data() + used;
+        _end = _bytes.data() + _bytes.size();
+    }
+
     static char* encode(char32_t c, char* out) {
         if (c < 0x80) {
             *out++ = static_cast<char>(c);
@@ -218,6 +255,8 @@ private:
     }
 
     QByteArray _bytes;
+    char* _at = nullptr;
+    char* _end = nullptr;
 };
 
 }  // namespace

@@ -32,17 +32,19 @@ void RowKey::set(Row& row, QStringView value) {
         return;
     }
     if (table != _lastTable) {
-        auto it = _indices.constFind(table);
-        if (it == _indices.constEnd()) {
-            it = _indices.insert(table, {row.table(), table->indexOf(_key)});
+        auto it = _resolved.find(table);
+        if (it == _resolved.end()) {
+            Resolved r{row.table(), table->indexOf(_key), nullptr};
+            if (r.index < 0) r.extended = table->withKey(_key);
+            it = _resolved.insert(table, std::move(r));
         }
         _lastTable = table;
-        _lastIndex = it.value().second;
+        _last = &it.value();
     }
-    if (_lastIndex >= 0) {
-        row.setAt(_lastIndex, value);
+    if (_last->index >= 0) {
+        row.setAt(_last->index, value);
     } else {
-        row.set(_key, value);
+        row.appendKey(_last->extended, value);
     }
 }
 

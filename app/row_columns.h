@@ -41,10 +41,15 @@ public:
     void set(Row& row, QStringView value);
 
 private:
+    struct Resolved {
+        std::shared_ptr<const KeyTable> table;     // keeps the address from being reused
+        qsizetype index = -1;                      // the key's index, or -1
+        std::shared_ptr<const KeyTable> extended;  // the table with the key added
+    };
     QString _key;
     const KeyTable* _lastTable = nullptr;
-    qsizetype _lastIndex = -1;
-    QHash<const KeyTable*, std::pair<std::shared_ptr<const KeyTable>, qsizetype>> _indices;
+    const Resolved* _last = nullptr;
+    QHash<const KeyTable*, Resolved> _resolved;
 };
 
 /// Remembers the display form and the key of each distinct raw location text, since a job's
@@ -55,6 +60,8 @@ public:
         QString display;     ///< toDisplay(raw)
         QString key;         ///< normalize(raw)
         QString displayKey;  ///< normalize(toDisplay(raw)); differs from key only for rare letters
+        mutable unsigned seen = 0;   ///< free bits for a pass over the rows to mark visits
+        mutable int scratch = -1;    ///< free for a pass over the rows (a bucket number)
     };
     const Forms& of(QStringView raw);
 
