@@ -48,7 +48,8 @@ QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString&
 
 SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
                              const QString& folder, const ReportGenerators& generators,
-                             const SaveAllProgress& progress, const QSet<ReportKind>& only) {
+                             const SaveAllProgress& progress, const QSet<ReportKind>& only,
+                             const SaveAllWritten& written) {
     QList<Appliance> records = parseCsvToAppliances(csvPath);
     const QString safeSite = safeSiteName(site.siteName);
     std::optional<QDateTime> latest = extractLatestTestDate(records);
@@ -63,6 +64,7 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
                              QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
     fileio::copyReplacing(csvPath, dataCopy);
     result.files.append(dataCopy);
+    if (written) written(dataCopy);
 
     // The Register and Totals get the whole list; the others are filtered from it.
     struct Job {
@@ -86,11 +88,12 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
             throw Error(QString(), QStringLiteral("no generator for the %1")
                                        .arg(reportButtonLabel(job.kind)));
         }
-        QString written = generator->second(job.records, site);
+        QString reportFile = generator->second(job.records, site);
         QString target =
             result.jobFolder + QLatin1Char('/') + saveAllFileName(job.kind, safeSite, stamp);
-        fileio::copyReplacing(written, target);
+        fileio::copyReplacing(reportFile, target);
         result.files.append(target);
+        if (written) written(target);
     }
     return result;
 }

@@ -19,6 +19,8 @@ using ReportGenerators = std::map<ReportKind, ReportGenerator>;
 
 /// Told before each report is written: report `index` (from 1) of `count`, and its name.
 using SaveAllProgress = std::function<void(int index, int count, const QString& label)>;
+/// Told after each file is written into the job folder, with its path.
+using SaveAllWritten = std::function<void(const QString& path)>;
 
 /// The site name as it may stand in a file name: every "/" and every character that changes
 /// what a path means on some desktop system (\ : * ? " < > |, control characters) becomes
@@ -46,6 +48,7 @@ struct SaveAllResult {
 SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
                              const QString& folder, const ReportGenerators& generators,
                              const SaveAllProgress& progress = {},
-                             const QSet<ReportKind>& only = {});
+                             const QSet<ReportKind>& only = {},
+                             const SaveAllWritten& written = {});
 
 }  // namespace qr

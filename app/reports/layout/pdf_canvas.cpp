@@ -39,6 +39,8 @@ struct PdfCanvas::Haru {
     HaruError error;
     Font currentFont{};
     bool fontSet = false;
+    // The fill colour of the page's graphics state, once one was set on this page.
+    std::optional<Rgb> fill;
     std::unordered_map<std::uint64_t, HPDF_Image> images;
 
     ~Haru() {
@@ -74,6 +76,7 @@ void PdfCanvas::beginPage(QSizeF size) {
     _pageHeight = size.height();
     _inText = false;
     _haru->fontSet = false;
+    _haru->fill.reset();
 }
 
 void PdfCanvas::endPage() {
@@ -89,6 +92,10 @@ void PdfCanvas::endTextObject() {
 }
 
 void PdfCanvas::setFill(Rgb c) {
+    // Nothing on a page changes the fill but this function (images keep the graphics state),
+    // so a run of texts in one colour sets it once.
+    if (_haru->fill == c) return;
+    _haru->fill = c;
     HPDF_Page_SetRGBFill(_haru->page, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
 }
 
@@ -103,7 +110,7 @@ void PdfCanvas::drawTextSegment(double x, double y, const Font& font, Rgb color)
         HPDF_Page_BeginText(_haru->page);
         _inText = true;
     }
-    // Colours carry over between calls in a PDF content stream: set it for every run.
+    // Colours carry over between calls in a PDF content stream: every run asks for its own.
     setFill(color);
     if (!_haru->fontSet || !(_haru->currentFont == font)) {
         HPDF_Page_SetFontAndSize(_haru->page,

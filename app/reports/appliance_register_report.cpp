@@ -1,0 +1,127 @@
+#include "reports/appliance_register_report.h"
+
+#include <memory>
+
+#include "reports/layout/document.h"
+#include "reports/layout/primitives.h"
+#include "reports/layout/table_block.h"
+#include "reports/layout/text_block.h"
+#include "reports/layout/text_row.h"
+#include "reports/report_frame.h"
+#include "text_rules.h"
+
+namespace qr {
+
+using namespace layout;
+
+namespace {
+
+constexpr double kMargin = 24;
+
+// Cell style shared by every data row of a run; one per process is enough since it never
+// changes.
+std::shared_ptr<const TextRowStyle> rowStyle() {
+    static const auto style = [] {
+        auto s = std::make_shared<TextRowStyle>();
+        s->factors = TableOptions::fromMap(ApplianceRegisterReport::_colWidths());
+        s->face = FontFace::Helvetica;
+        s->size = 8;
+        s->padding = Insets::symmetric(4, 2);
+        return std::shared_ptr<const TextRowStyle>(std::move(s));
+    }();
+    return style;
+}
+
+}  // namespace
+
+std::map<int, double> ApplianceRegisterReport::_colWidths() {
+    return {{0, 1.4}, {1, 1.3}, {2, 0.9}, {3, 2.7}, {4, 2.2}, {5, 1.2}, {6, 1.8}};
+}
+
+BlockPtr ApplianceRegisterReport::_tableHeader() {
+    static const QStringList headings{QStringLiteral("Test ID"),    QStringLiteral("Date"),
+                                      QStringLiteral("Period"),     QStringLiteral("Appliance"),
+                                      QStringLiteral("Brand/Make"), QStringLiteral("Result"),
+                                      QStringLiteral("Retest Date")};
+    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 1);
+}
+
+QString ApplianceRegisterReport::_detectTester(const QList<Appliance>& records) {
+    return ReportFrame::_detectTester(records);
+}
+
+QString ApplianceRegisterReport::_stripTime(const QString& value) {
+    return ReportFrame::_stripTime(value);
+}
+
+QString ApplianceRegisterReport::_locationLabel(const Appliance& record) {
+    return ReportFrame::_locationLabel(record);
+}
+
+bool ApplianceRegisterReport::_isFailed(const Appliance& record) {
+    return record.result.toLower() == QLatin1String("fail");
+}
+
+BlockPtr ApplianceRegisterReport::_verticalTesterRow(const QString& left, const QString& testers) {
+    QStringList names;
+    if (!testers.isEmpty()) {
+        for (const QString& piece : testers.split(QLatin1Char(','))) names << text::trimmed(piece);
+    }
+    return ReportFrame::_testerColumn(left, names, 9, 2);
+}
+
+BlockPtr ApplianceRegisterReport::_header(const SiteDetails& siteDetails,
+                                          const ReportSettings& settings,
+                                          const QList<Appliance>& records) {
+    return ReportFrame::_headerBlock(QStringLiteral("Appliance Register Report"), 20,
+                                     LogoPlacement::Centred, siteDetails, settings,
+                                     _verticalTesterRow(siteDetails.email, _detectTester(records)));
+}
+
+QStringList ApplianceRegisterReport::_cellTexts(const Appliance& record) {
+    return {record.testId.isEmpty() ? record.tagId : record.testId,
+            _stripTime(record.date),
+            record.period,
+            record.applianceName,
+            record.brand,
+            record.result,
+            _stripTime(record.retestDate)};
+}
+
+BlockPtr ApplianceRegisterReport::_cell(const QString& content, Rgb colour) {
+    TextOptions options;
+    options.padding = Insets::symmetric(4, 2);
+    return layout::text(content, Font::normal(8), colour, options);
+}
+
+BlockPtr ApplianceRegisterReport::_buildRows(const Appliance& record) {
+    const QStringList cells = _cellTexts(record);
+    return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()),
+                   _isFailed(record) ? report_colors::kFail : kBlack);
+}
+
+QString ApplianceRegisterReport::generate(QList<Appliance>& records,
+                                          const SiteDetails& siteDetails) {
+    ReportFrame::_sortByLocation(records);
+    const ReportSettings settings = ReportSettings::load();
+    const LocationGroups groups = ReportFrame::_groupByLocation(records, &_locationLabel);
+
+    Document document(PageSetup::a4(kMargin));
+    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
+    document.setFooter(ReportFrame::_pageNumberFooter());
+    document.add(_header(siteDetails, settings, records));
+    document.add(gap(20));
+    GroupedBody body;
+    body.tableHeader = &_tableHeader;
+    body.groupTitleSize = 10;
+    body.recordRow = &_buildRows;
+    body.subTotalColor = kBlack;
+    body.gapAfterGroup = 24;
+    ReportFrame::_addGroupedBody(document, groups, body);
+    document.add(ReportFrame::_horizontalRule());
+    document.add(ReportFrame::_rightAligned(QStringLiteral("TOTAL-TESTED: %1").arg(records.size()),
+                                            Font::bold(16)));
+    return ReportFrame::_write(document, filePrefix());
+}
+
+}  // namespace qr

@@ -1,0 +1,117 @@
+#include "reports/fails_report.h"
+
+#include <memory>
+
+#include "reports/layout/document.h"
+#include "reports/layout/primitives.h"
+#include "reports/layout/table_block.h"
+#include "reports/layout/text_block.h"
+#include "reports/layout/text_row.h"
+#include "reports/report_frame.h"
+
+namespace qr {
+
+using namespace layout;
+
+namespace {
+
+constexpr double kMargin = 24;
+
+std::shared_ptr<const TextRowStyle> rowStyle() {
+    static const auto style = [] {
+        auto s = std::make_shared<TextRowStyle>();
+        s->factors = TableOptions::fromMap(FailsReport::_colWidths());
+        s->face = FontFace::Helvetica;
+        s->sizeFor = &FailsReport::_cellFontSize;
+        s->padding = Insets::symmetric(4, 2);
+        s->maxLines = 1;
+        return std::shared_ptr<const TextRowStyle>(std::move(s));
+    }();
+    return style;
+}
+
+}  // namespace
+
+std::map<int, double> FailsReport::_colWidths() {
+    return {{0, 1}, {1, 1.2}, {2, 2.8}, {3, 1.4}, {4, 3.2}};
+}
+
+BlockPtr FailsReport::_tableHeader() {
+    static const QStringList headings{QStringLiteral("Test ID"), QStringLiteral("Date"),
+                                      QStringLiteral("Appliance"), QStringLiteral("Brand"),
+                                      QStringLiteral("Reason")};
+    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 1);
+}
+
+QString FailsReport::_locationLabel(const Appliance& record) {
+    return ReportFrame::_locationLabel(record);
+}
+
+QString FailsReport::_strip(const QString& value) {
+    return ReportFrame::_strip(value);
+}
+
+QStringList FailsReport::_detectTesters(const QList<Appliance>& records) {
+    return ReportFrame::_detectTesters(records);
+}
+
+double FailsReport::_cellFontSize(QStringView content) {
+    const qsizetype length = content.size();  // UTF-16 code units
+    if (length <= 25) return 10;
+    if (length <= 40) return 9;
+    if (length <= 60) return 8;
+    return 7;
+}
+
+BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings,
+                              const QStringList& testers) {
+    return ReportFrame::_headerBlock(QStringLiteral("Fails Report"), 20, LogoPlacement::Centred,
+                                     siteDetails, settings,
+                                     ReportFrame::_testerColumn(siteDetails.email, testers, 8, 2));
+}
+
+QStringList FailsReport::_cellTexts(const Appliance& record) {
+    return {record.testId.isEmpty() ? record.tagId : record.testId, _strip(record.date),
+            record.applianceName, record.brand, record.failReason};
+}
+
+BlockPtr FailsReport::_cell(const QString& content) {
+    TextOptions options;
+    options.padding = Insets::symmetric(4, 2);
+    options.maxLines = 1;
+    return layout::text(content, Font::normal(_cellFontSize(content)), report_colors::kFail,
+                        options);
+}
+
+BlockPtr FailsReport::_buildFailRows(const Appliance& record) {
+    const QStringList cells = _cellTexts(record);
+    return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()),
+                   report_colors::kFail);
+}
+
+QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
+    ReportFrame::_sortByLocation(records);
+    const ReportSettings settings = ReportSettings::load();
+    const QStringList testers = _detectTesters(records);
+    const LocationGroups groups = ReportFrame::_groupByLocation(records, &_locationLabel);
+
+    Document document(PageSetup::a4(kMargin));
+    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
+    document.setFooter(ReportFrame::_pageNumberFooter());
+    document.add(_header(siteDetails, settings, testers));
+    document.add(gap(20));
+    GroupedBody body;
+    body.tableHeader = &_tableHeader;
+    body.groupTitleSize = 10;
+    body.groupTitleColor = kBlack;
+    body.recordRow = &_buildFailRows;
+    body.subTotalColor = report_colors::kFail;
+    body.gapAfterGroup = 24;
+    ReportFrame::_addGroupedBody(document, groups, body);
+    document.add(ReportFrame::_horizontalRule());
+    document.add(ReportFrame::_rightAligned(QStringLiteral("TOTAL FAILS: %1").arg(records.size()),
+                                            Font::bold(16), kBlack));
+    return ReportFrame::_write(document, filePrefix());
+}
+
+}  // namespace qr

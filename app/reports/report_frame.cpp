@@ -1,0 +1,268 @@
+#include "reports/report_frame.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+#include "platform/documents_folder.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "reports/layout/box.h"
+#include "reports/layout/flex.h"
+#include "reports/layout/image_block.h"
+#include "reports/layout/pdf_writer.h"
+#include "reports/layout/primitives.h"
+#include "reports/layout/table_block.h"
+#include "reports/layout/text_block.h"
+#include "text_rules.h"
+
+namespace qr {
+
+using namespace layout;
+
+namespace {
+
+constexpr double kInfoSize = 11;
+
+TextOptions aligned(HAlign align) {
+    TextOptions options;
+    options.align = align;
+    return options;
+}
+
+QString logoPath() {
+    return platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName();
+}
+
+// The part before the first space; a text without a space is handed to `whole`.
+QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) {
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    return space < 0 ? whole(text) : text.left(space);
+}
+
+}  // namespace
+
+// ---- Header block ----
+
+BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes,
+                               LogoPlacement placement) {
+    BoxOptions frame;
+    frame.width = kLogoBoxWidth;
+    if (!logoBytes) return box(nullptr, frame);
+    BlockPtr picture;
+    try {
+        picture = image(*logoBytes, kLogoBoxWidth, kLogoMaxHeight);
+    } catch (const Error& e) {
+        throw Error(logoPath(),
+                    QStringLiteral("the company logo cannot be printed: %1").arg(e.problem()));
+    }
+    if (placement == LogoPlacement::Flush) return picture;
+    frame.childAlign = HAlign::Center;
+    return box(picture, frame);
+}
+
+BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
+                                const std::optional<QByteArray>& logoBytes,
+                                LogoPlacement placement) {
+    BlockPtr logo = _logoBox(logoBytes, placement);
+    // A flush logo is as wide as the scaled image; otherwise the box is always 160 points.
+    RowItem end = placement == LogoPlacement::Flush && logoBytes
+                      ? RowItem::content(std::move(logo))
+                      : RowItem::fixed(kLogoBoxWidth, std::move(logo));
+    return row({RowItem::flex(layout::text(title, Font::bold(titleSize))), std::move(end)},
+               RowOptions{VAlign::Center, 0});
+}
+
+BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
+    TextOptions oneLine;
+    oneLine.singleLine = true;
+    return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack, oneLine)),
+                RowItem::spacer(),
+                RowItem::fixed(kLogoBoxWidth, layout::text(right, Font::normal(kInfoSize), kBlack,
+                                                           aligned(HAlign::Right)))},
+               RowOptions{VAlign::Center, 0});
+}
+
+BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& names, double nameSize,
+                                    double gapAfterLabel) {
+    std::vector<BlockPtr> lines{layout::text(QStringLiteral("Testers:"), Font::normal(kInfoSize),
+                                             kBlack, aligned(HAlign::Right))};
+    if (!names.isEmpty() && gapAfterLabel > 0) lines.push_back(gap(gapAfterLabel));
+    for (const QString& name : names)
+        lines.push_back(layout::text(name, Font::normal(nameSize), kBlack, aligned(HAlign::Right)));
+    TextOptions oneLine;
+    oneLine.singleLine = true;
+    return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack, oneLine)),
+                RowItem::spacer(), RowItem::fixed(kLogoBoxWidth, column(std::move(lines)))},
+               RowOptions{VAlign::Top, 0});
+}
+
+BlockPtr ReportFrame::_headerBlock(const QString& title, double titleSize, LogoPlacement placement,
+                                   const SiteDetails& site, const ReportSettings& settings,
+                                   BlockPtr testerRow) {
+    return column({_titleRow(title, titleSize, settings.logoBytes, placement), gap(12),
+                   _infoRow(site.siteName, settings.companyName),
+                   _infoRow(site.address, settings.phoneNumber),
+                   _infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
+}
+
+// ---- Tables ----
+
+BlockPtr ReportFrame::_headerCell(const QString& heading) {
+    TextOptions options;
+    options.padding = Insets::all(4);
+    return layout::text(heading, Font::bold(10), kBlack, options);
+}
+
+BlockPtr ReportFrame::_columnHeaderTable(const QStringList& headings,
+                                         const std::vector<double>& factors, double ruleWidth) {
+    TableRow headingRow;
+    headingRow.fill = report_colors::kHeading;
+    for (const QString& heading : headings) headingRow.cells.push_back(_headerCell(heading));
+    return table({std::move(headingRow)}, TableOptions{factors, false, Stroke{ruleWidth, kBlack}});
+}
+
+// ---- Texts from records ----
+
+QStringList ReportFrame::_detectTesters(const QList<Appliance>& records) {
+    QStringList names;
+    QSet<QString> seen;
+    for (const Appliance& record : records) {
+        const QString name = text::trimmed(record.operatorName);
+        if (name.isEmpty() || seen.contains(name)) continue;
+        seen.insert(name);
+        names << name;
+    }
+    // QString's operator< compares UTF-16 code units: upper case before lower case.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QString ReportFrame::_detectTester(const QList<Appliance>& records) {
+    return _detectTesters(records).join(QStringLiteral(", "));
+}
+
+QString ReportFrame::_stripTime(const QString& value) {
+    return beforeFirstSpace(value, [](const QString& whole) { return whole; });
+}
+
+QString ReportFrame::_strip(const QString& value) {
+    return beforeFirstSpace(value, [](const QString& whole) { return whole; });
+}
+
+QString ReportFrame::_stripDate(const QString& value) {
+    return beforeFirstSpace(value, [](const QString& whole) { return text::trimmed(whole); });
+}
+
+// ---- Location groups ----
+
+QString ReportFrame::_locationLabel(const Appliance& record) {
+    return record.building + QStringLiteral("  ") + record.room;
+}
+
+void ReportFrame::_sortByLocation(QList<Appliance>& records) {
+    // The keys are worked out once per record, not once per comparison.
+    struct Key {
+        QString building;
+        QString room;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        keys.push_back(Key{text::trimmed(records[i].building).toLower(),
+                           text::trimmed(records[i].room).toLower(), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        const int byBuilding = QString::compare(a.building, b.building, Qt::CaseSensitive);
+        if (byBuilding != 0) return byBuilding < 0;
+        return QString::compare(a.room, b.room, Qt::CaseSensitive) < 0;
+    });
+    QList<Appliance> sorted;
+    sorted.reserve(records.size());
+    for (const Key& key : keys) sorted.push_back(std::move(records[key.index]));
+    records = std::move(sorted);
+}
+
+LocationGroups ReportFrame::_groupByLocation(
+    const QList<Appliance>& records, const std::function<QString(const Appliance&)>& label) {
+    LocationGroups groups;
+    QHash<QString, std::size_t> index;
+    for (const Appliance& record : records) {
+        QString key = label(record);
+        auto it = index.constFind(key);
+        if (it == index.constEnd()) {
+            it = index.insert(key, groups.size());
+            groups.push_back(LocationGroup{std::move(key), {}});
+        }
+        groups[*it].records.push_back(&record);
+    }
+    return groups;
+}
+
+// ---- Body pieces ----
+
+void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& groups,
+                                  const GroupedBody& body) {
+    bool firstGroup = true;
+    for (const LocationGroup& group : groups) {
+        if (firstGroup) {
+            document.add(body.tableHeader());
+            if (body.gapAfterTableHeader > 0) document.add(gap(body.gapAfterTableHeader));
+            firstGroup = false;
+        }
+        TextOptions spaced;
+        spaced.padding = Insets{0, 6, 0, 6};
+        document.add(
+            layout::text(group.key, Font::bold(body.groupTitleSize), body.groupTitleColor, spaced));
+        for (const Appliance* record : group.records) document.add(body.recordRow(*record));
+        document.add(_rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
+                                   Font::bold(12), body.subTotalColor));
+        document.add(gap(body.gapAfterGroup));
+    }
+}
+
+BlockPtr ReportFrame::_rightAligned(const QString& line, const Font& font, Rgb color) {
+    return layout::text(line, font, color, aligned(HAlign::Right));
+}
+
+BlockPtr ReportFrame::_horizontalRule() {
+    return rule(Stroke{1, kBlack}, 16);
+}
+
+// ---- Pages and file ----
+
+BandBuilder ReportFrame::_continuationHeader(std::function<BlockPtr()> tableHeader) {
+    return [tableHeader = std::move(tableHeader)](const PageInfo& page) -> BlockPtr {
+        return page.index == 0 ? nullptr : tableHeader();
+    };
+}
+
+BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
+    return [spaceAbove](const PageInfo& page) -> BlockPtr {
+        BlockPtr line =
+            layout::text(QStringLiteral("Page %1 of %2").arg(page.index + 1).arg(page.count),
+                         Font::normal(10), report_colors::kPageNumber, aligned(HAlign::Center));
+        if (spaceAbove <= 0) return line;
+        return column({gap(spaceAbove), std::move(line)});
+    };
+}
+
+QString ReportFrame::_outputPath(const QString& prefix) {
+    return platform::documentsPath() + prefix +
+           QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf");
+}
+
+QString ReportFrame::_write(const Document& document, const QString& prefix) {
+    const QString path = _outputPath(prefix);
+    QByteArray bytes;
+    try {
+        bytes = renderPdf(document);
+    } catch (const Error& e) {
+        if (!e.file().isEmpty()) throw;
+        throw Error(path, QStringLiteral("the report could not be laid out: %1").arg(e.problem()));
+    }
+    fileio::writeAtomically(path, bytes);
+    return path;
+}
+
+}  // namespace qr

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "models/appliance.h"
+#include "models/report_settings.h"
+#include "models/site_details.h"
+#include "reports/layout/block.h"
+#include "reports/layout/document.h"
+#include "reports/layout/style.h"
+
+namespace qr {
+
+/// Colours that mean the same thing in every report.
+namespace report_colors {
+/// Text of a failed item, and the whole body of the Fails report.
+inline constexpr layout::Rgb kFail = layout::Rgb::hex(0xF44336);
+/// Fill of column-heading rows.
+inline constexpr layout::Rgb kHeading = layout::Rgb::hex(0xE0E0E0);
+/// The "Page N of M" footer.
+inline constexpr layout::Rgb kPageNumber = layout::Rgb::hex(0x757575);
+}  // namespace report_colors
+
+/// Records of one location, in the order they were met.
+struct LocationGroup {
+    QString key;
+    /// Pointers into the list the groups were built from, which must outlive the groups.
+    std::vector<const Appliance*> records;
+};
+
+/// Location groups in the order their keys first occur.
+using LocationGroups = std::vector<LocationGroup>;
+
+/// How the header block shows the company logo.
+enum class LogoPlacement {
+    Centred,  // centred in a 160-point box at the end of the title row
+    Flush,    // the scaled logo itself ends at the right edge of the content
+};
+
+/// How a grouped report lays out its body (everything after the header block).
+struct GroupedBody {
+    /// The column-heading table, placed once above the first group.
+    std::function<layout::BlockPtr()> tableHeader;
+    double gapAfterTableHeader = 0;
+    double groupTitleSize = 10;
+    layout::Rgb groupTitleColor = layout::kBlack;
+    /// One record as one block (usually a one-row table under the headings).
+    std::function<layout::BlockPtr(const Appliance&)> recordRow;
+    QString subTotalPrefix = QStringLiteral("sub-total: ");
+    layout::Rgb subTotalColor = layout::kBlack;
+    double gapAfterGroup = 24;
+};
+
+/// What every report shares: the header block and its rows, the column headings, tester
+/// lists, date stripping, location groups, the page furniture and writing the file. Reports
+/// are sets of static functions built from these, so each report file holds only what makes
+/// that report different.
+class ReportFrame {
+public:
+    static constexpr double kLogoBoxWidth = 160;
+    static constexpr double kLogoMaxHeight = 80;
+
+    // ---- Header block ----
+
+    /// The title at the start and the logo at the end, vertically centred. Throws qr::Error
+    /// naming the stored logo file when its bytes are not a readable image.
+    static layout::BlockPtr _titleRow(const QString& title, double titleSize,
+                                      const std::optional<QByteArray>& logoBytes,
+                                      LogoPlacement placement);
+    /// The logo scaled to fit 160 x 80 points, placed as asked; an empty 160-point box of no
+    /// height when there is no logo.
+    static layout::BlockPtr _logoBox(const std::optional<QByteArray>& logoBytes,
+                                     LogoPlacement placement);
+    /// One header line: `left` on one line at the start, `right` right-aligned and wrapped in
+    /// a 160-point box at the end, both vertically centred.
+    static layout::BlockPtr _infoRow(const QString& left, const QString& right);
+    /// The tester column: `left` at the start; at the end a right-aligned 160-point column of
+    /// "Testers:" (11 pt), an optional gap, and one line per name at `nameSize`. Tops aligned.
+    static layout::BlockPtr _testerColumn(const QString& left, const QStringList& names,
+                                          double nameSize, double gapAfterLabel);
+    /// The header block with its three info rows and the given tester row, gaps included.
+    static layout::BlockPtr _headerBlock(const QString& title, double titleSize,
+                                         LogoPlacement placement, const SiteDetails& site,
+                                         const ReportSettings& settings,
+                                         layout::BlockPtr testerRow);
+
+    // ---- Tables ----
+
+    /// One column-heading cell: bold 10 pt black with 4 points all round; wraps.
+    static layout::BlockPtr _headerCell(const QString& text);
+    /// The column-heading table: one grey row of heading cells, ruled around and between.
+    static layout::BlockPtr _columnHeaderTable(const QStringList& headings,
+                                               const std::vector<double>& factors,
+                                               double ruleWidth);
+
+    // ---- Texts from records ----
+
+    /// The distinct trimmed, non-empty operator names, in character-code order.
+    static QStringList _detectTesters(const QList<Appliance>& records);
+    /// The same names joined by ", ", or the empty text.
+    static QString _detectTester(const QList<Appliance>& records);
+    /// The part before the first space, or the whole text.
+    static QString _stripTime(const QString& text);
+    /// The part before the first space, or the whole text.
+    static QString _strip(const QString& text);
+    /// The part before the first space, or the whole text trimmed.
+    static QString _stripDate(const QString& text);
+
+    // ---- Location groups ----
+
+    /// The group key: building, two spaces, room.
+    static QString _locationLabel(const Appliance& record);
+    /// Sorts by building, then room, each trimmed and lower-cased, by character codes.
+    static void _sortByLocation(QList<Appliance>& records);
+    /// Walks the records in order and gathers them under their keys.
+    static LocationGroups _groupByLocation(
+        const QList<Appliance>& records,
+        const std::function<QString(const Appliance&)>& label = &ReportFrame::_locationLabel);
+
+    // ---- Body pieces ----
+
+    /// Adds the grouped body: headings before the first group, then per group its title, its
+    /// rows, its sub-total line and a gap.
+    static void _addGroupedBody(layout::Document& document, const LocationGroups& groups,
+                                const GroupedBody& body);
+    /// A line of text against the right edge of the content (sub-totals, totals).
+    static layout::BlockPtr _rightAligned(const QString& text, const layout::Font& font,
+                                          layout::Rgb color = layout::kBlack);
+    /// The black 1-point rule centred in a 16-point band before a report's closing line.
+    static layout::BlockPtr _horizontalRule();
+
+    // ---- Pages and file ----
+
+    /// Empty on the first page, the column headings on every later page.
+    static layout::BandBuilder _continuationHeader(std::function<layout::BlockPtr()> tableHeader);
+    /// "Page N of M", 10 pt grey, centred, with `spaceAbove` points above it.
+    static layout::BandBuilder _pageNumberFooter(double spaceAbove = 12);
+    /// The documents folder, then `prefix` (which begins with "/"), the milliseconds since
+    /// 1970 and ".pdf".
+    static QString _outputPath(const QString& prefix);
+    /// Renders the document to bytes, then writes them whole to a new file named by
+    /// `prefix`; returns its path. Nothing is written when rendering fails.
+    static QString _write(const layout::Document& document, const QString& prefix);
+};
+
+}  // namespace qr

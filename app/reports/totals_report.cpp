@@ -1,0 +1,211 @@
+#include "reports/totals_report.h"
+
+#include <QRegularExpression>
+#include <cstdlib>
+#include <limits>
+
+#include "reports/layout/box.h"
+#include "reports/layout/document.h"
+#include "reports/layout/flex.h"
+#include "reports/layout/primitives.h"
+#include "reports/layout/text_block.h"
+#include "reports/report_frame.h"
+#include "text_rules.h"
+
+namespace qr {
+
+using namespace layout;
+
+namespace {
+
+constexpr double kMargin = 22;
+const Stroke kTableRules{0.7, kBlack};
+
+std::map<int, qint64> emptyByPeriod() {
+    std::map<int, qint64> out;
+    for (int p : TotalsReport::kPeriods) out[p] = 0;
+    return out;
+}
+
+// A text that reads in full as a decimal number: sign, digits, fraction, exponent.
+bool readsAsNumber(const QString& value, double& number) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    if (!pattern.match(value).hasMatch()) return false;
+    number = std::strtod(value.toLatin1().constData(), nullptr);
+    return true;
+}
+
+bool isEmergency(const Appliance& record) {
+    const QString message = text::trimmed(record.printMessage).toLower();
+    return message.contains(QLatin1String("emergency test")) ||
+           message.contains(QLatin1String("mains test"));
+}
+
+bool isRcd(const Appliance& record) {
+    const QString rcd = text::trimmed(record.rcdResult).toLower();
+    return !rcd.isEmpty() && rcd != QLatin1String("-") && !rcd.contains(QLatin1String("n/a"));
+}
+
+void count(qint64& total, std::map<int, qint64>& byPeriod, std::optional<int> bucket) {
+    ++total;
+    if (bucket) ++byPeriod[*bucket];
+}
+
+BlockPtr spreadLine(const QString& left, const QString& right, const Font& font) {
+    return row({RowItem::content(layout::text(left, font)), RowItem::spacer(),
+                RowItem::content(layout::text(right, font))});
+}
+
+}  // namespace
+
+std::optional<int> TotalsReport::_periodBucket(const QString& period) {
+    if (period.isEmpty()) return std::nullopt;
+    const qsizetype space = period.indexOf(QLatin1Char(' '));
+    QString digits;
+    for (QChar c : QStringView(period).left(space < 0 ? period.size() : space)) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+    }
+    bool ok = false;
+    const qint64 months = digits.toLongLong(&ok);  // fails past the 64-bit range
+    if (digits.isEmpty() || !ok) return std::nullopt;
+    int best = kPeriods.front();
+    for (int p : kPeriods) {
+        // Strictly nearer only: on a tie the earlier, shorter period stays.
+        if (std::llabs(months - p) < std::llabs(months - best)) best = p;
+    }
+    return best;
+}
+
+bool TotalsReport::isMicrowaveLeakage(const Appliance& record) {
+    if (!record.applianceName.toLower().contains(QLatin1String("microwave"))) return false;
+    double reading = 0;
+    if (!readsAsNumber(text::trimmed(record.leakageResult), reading) || !(reading > 0))
+        return false;
+    return text::isBlank(record.earthBondResult) && text::isBlank(record.insulationResult) &&
+           text::isBlank(record.polarityResult) && text::isBlank(record.rcdResult);
+}
+
+bool TotalsReport::is3PH(const Appliance& record) {
+    const QString all =
+        (record.applianceName + QLatin1Char(' ') + record.brand + QLatin1Char(' ') + record.tagId)
+            .toLower();
+    return all.contains(QLatin1String("3ph")) || all.contains(QLatin1String("3 phase")) ||
+           all.contains(QLatin1String("three phase"));
+}
+
+TotalsReport::_Totals TotalsReport::_computeTotals(const QList<Appliance>& records) {
+    _Totals t;
+    for (auto* map : {&t.sphByPeriod, &t.threePhaseByPeriod, &t.rcdByPeriod, &t.emergencyByPeriod,
+                      &t.microwaveByPeriod})
+        *map = emptyByPeriod();
+    for (const Appliance& record : records) {
+        const std::optional<int> bucket = _periodBucket(record.period);
+        if (isEmergency(record)) {
+            count(t.emergencyCount, t.emergencyByPeriod, bucket);
+        } else if (isMicrowaveLeakage(record)) {
+            count(t.microwaveCount, t.microwaveByPeriod, bucket);
+        } else if (isRcd(record)) {
+            count(t.rcdCount, t.rcdByPeriod, bucket);
+        } else if (is3PH(record)) {
+            count(t.threePhaseCount, t.threePhaseByPeriod, bucket);
+        } else {
+            count(t.sphCount, t.sphByPeriod, bucket);
+        }
+    }
+    t.baseTotal = t.sphCount + t.threePhaseCount + t.rcdCount;
+    return t;
+}
+
+BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings) {
+    return ReportFrame::_headerBlock(
+        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, settings,
+        ReportFrame::_infoRow(siteDetails.email, QStringLiteral("Testers: ") + siteDetails.tester));
+}
+
+BlockPtr TotalsReport::_sectionHeader(const QString& title) {
+    TextOptions options;
+    options.align = HAlign::Center;
+    options.padding = Insets{0, 6, 0, 6};
+    return layout::text(title, Font::bold(14), kBlack, options);
+}
+
+BlockPtr TotalsReport::_cell(const QString& content, bool bold) {
+    TextOptions options;
+    options.padding = Insets::all(6);
+    return layout::text(content, bold ? Font::bold(10) : Font::normal(10), kBlack, options);
+}
+
+TableRow TotalsReport::_row(const QString& label, qint64 value) {
+    TextOptions right;
+    right.align = HAlign::Right;
+    right.padding = Insets::all(6);
+    return TableRow{
+        {_cell(label), layout::text(QString::number(value), Font::bold(10), kBlack, right)},
+        std::nullopt};
+}
+
+BlockPtr TotalsReport::_totalsTable(const _Totals& t) {
+    std::vector<TableRow> rows{_row(QStringLiteral("SPH Tests"), t.sphCount),
+                               _row(QStringLiteral("3PH Tests"), t.threePhaseCount),
+                               _row(QStringLiteral("RCDs"), t.rcdCount)};
+    if (t.microwaveCount > 0)
+        rows.push_back(_row(QStringLiteral("Microwave Leakage Tests"), t.microwaveCount));
+    if (t.emergencyCount > 0)
+        rows.push_back(_row(QStringLiteral("Emergency / Exit Lights"), t.emergencyCount));
+    const qint64 total = t.microwaveCount + t.baseTotal + t.emergencyCount;
+    return column({table(std::move(rows), TableOptions{{1, 1}, true, kTableRules}), gap(6),
+                   spreadLine(QStringLiteral("TOTAL"), QString::number(total), Font::bold(11))});
+}
+
+BlockPtr TotalsReport::_retestTable(const _Totals& t) {
+    std::vector<TableRow> rows;
+    TableRow headings;
+    headings.fill = report_colors::kHeading;
+    for (const char* h : {"Period", "SPH", "3PH", "RCD", "Microwave", "Exit", "Total"})
+        headings.cells.push_back(_cell(QString::fromLatin1(h), true));
+    rows.push_back(std::move(headings));
+    qint64 total = 0;
+    for (int p : kPeriods) {
+        const qint64 counts[] = {t.sphByPeriod.at(p), t.threePhaseByPeriod.at(p),
+                                 t.rcdByPeriod.at(p), t.microwaveByPeriod.at(p),
+                                 t.emergencyByPeriod.at(p)};
+        TableRow line;
+        line.cells.push_back(_cell(QStringLiteral("%1 months").arg(p)));
+        qint64 sum = 0;
+        for (qint64 c : counts) {
+            line.cells.push_back(_cell(QString::number(c)));
+            sum += c;
+        }
+        line.cells.push_back(_cell(QString::number(sum)));
+        total += sum;
+        rows.push_back(std::move(line));
+    }
+    TextOptions right;
+    right.align = HAlign::Right;
+    return column(
+        {table(std::move(rows), TableOptions{std::vector<double>(7, 1), true, kTableRules}), gap(6),
+         layout::text(QStringLiteral("TOTAL: %1").arg(total), Font::bold(12), kBlack, right)});
+}
+
+QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
+    const ReportSettings settings = ReportSettings::load();
+    const _Totals totals = _computeTotals(records);
+
+    Document document(PageSetup::a4(kMargin));
+    document.add(_header(siteDetails, settings));
+    document.add(gap(16));
+    document.add(_sectionHeader(QStringLiteral("Totals Summary")));
+    document.add(align(_totalsTable(totals), HAlign::Center, 300));
+    document.add(gap(24));
+    document.add(_sectionHeader(QStringLiteral("Retest Period Summary")));
+    document.add(align(_retestTable(totals), HAlign::Center, 420));
+    document.add(gap(24));
+    document.add(ReportFrame::_horizontalRule());
+    const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
+    document.add(
+        ReportFrame::_rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
+    return ReportFrame::_write(document, filePrefix());
+}
+
+}  // namespace qr
