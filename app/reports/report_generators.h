@@ -1,0 +1,10 @@
+#pragma once
+
+#include "save_all.h"
+
+namespace qr {
+
+/// The generate operation of every report, by kind, for Save ALL and the batch command.
+const ReportGenerators& reportGenerators();
+
+}  // namespace qr

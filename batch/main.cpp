@@ -1,0 +1,112 @@
+// quorvane_batch: merges instrument exports, tidies their locations as found and writes the
+// job folder with the data copy and every applicable report, from the command line.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "batch_job.h"
+#include "platform/errors.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int usageError(const QString& message) {
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
+                 qPrintable(message));
+    return kUsageError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane_batch"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QR_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Merges PAT instrument CSV exports and writes the job folder \"<site> - <date>\" into "
+        "DIR with a copy of the data and every applicable PDF report. Site and company values "
+        "not given come from the program's stored settings; given ones are used for this run "
+        "only."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    auto text = [](const char* name, const char* help) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(help),
+                                  QStringLiteral("T"));
+    };
+    QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Folder to write the job into."),
+                           QStringLiteral("DIR"));
+    QCommandLineOption siteName = text("site-name", "Name of the tested site.");
+    QCommandLineOption siteAddress = text("site-address", "Address of the site.");
+    QCommandLineOption sitePhone = text("site-phone", "Phone number of the site.");
+    QCommandLineOption siteEmail = text("site-email", "E-mail address of the site.");
+    QCommandLineOption siteTester = text("site-tester", "Tester text printed on the Totals report.");
+    QCommandLineOption companyName = text("company-name", "Testing company's name.");
+    QCommandLineOption companyEmail = text("company-email", "Testing company's e-mail address.");
+    QCommandLineOption companyPhone = text("company-phone", "Testing company's phone number.");
+    QCommandLineOption logo(QStringLiteral("logo"), QStringLiteral("Company logo image file."),
+                            QStringLiteral("FILE"));
+    QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Write only this report (register, totals, fails, rcd, microwave, "
+                       "emergency); may be given several times."),
+        QStringLiteral("NAME"));
+    parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
+                       companyEmail, companyPhone, logo, report});
+    parser.addPositionalArgument(QStringLiteral("CSV"), QStringLiteral("Instrument exports."),
+                                 QStringLiteral("CSV..."));
+
+    if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("quorvane_batch %s\n", QR_VERSION);
+        return 0;
+    }
+    if (!parser.isSet(out) || parser.value(out).isEmpty()) {
+        return usageError(QStringLiteral("--out DIR is required"));
+    }
+    if (parser.positionalArguments().isEmpty()) {
+        return usageError(QStringLiteral("no CSV file given"));
+    }
+
+    qr::batch::BatchOptions options;
+    options.outDir = parser.value(out);
+    options.csvFiles = parser.positionalArguments();
+    auto optional = [&](const QCommandLineOption& o) -> std::optional<QString> {
+        if (!parser.isSet(o)) return std::nullopt;
+        return parser.value(o);
+    };
+    options.siteName = optional(siteName);
+    options.siteAddress = optional(siteAddress);
+    options.sitePhone = optional(sitePhone);
+    options.siteEmail = optional(siteEmail);
+    options.siteTester = optional(siteTester);
+    options.companyName = optional(companyName);
+    options.companyEmail = optional(companyEmail);
+    options.companyPhone = optional(companyPhone);
+    options.logoFile = optional(logo);
+    for (const QString& name : parser.values(report)) {
+        std::optional<qr::ReportKind> kind = qr::batch::reportByName(name);
+        if (!kind) return usageError(QStringLiteral("unknown report '%1'").arg(name));
+        options.reports.insert(*kind);
+    }
+
+    try {
+        qr::batch::runBatchJob(options, [](const QString& path) {
+            std::printf("%s\n", qPrintable(path));
+            std::fflush(stdout);
+        });
+    } catch (const qr::Error& e) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
