@@ -1,6 +1,8 @@
 #include "reports/layout/image_block.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -23,11 +25,25 @@ std::uint64_t nextImageId() {
 }  // namespace
 
 RasterImage decodeImage(const QByteArray& bytes, QSize maxPixels) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    // A logo has no use for more pixels than this; a bigger one would take gigabytes to decode.
+    constexpr qint64 kMaxPixels = 50'000'000;
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
+        throw Error({}, QStringLiteral("the image is too large (%1 × %2 pixels); use one of at "
+                                       "most 50 million pixels")
+                            .arg(size.width())
+                            .arg(size.height()));
+    }
     QImage decoded;
-    if (bytes.isEmpty() || !decoded.loadFromData(bytes) || decoded.isNull()) {
+    if (bytes.isEmpty() || !reader.read(&decoded) || decoded.isNull()) {
         throw Error({}, QStringLiteral("the image data (%1 bytes) is not an image that can be "
-                                       "read; use a PNG or JPEG file")
-                            .arg(bytes.size()));
+                                       "read (%2); use a PNG or JPEG file")
+                            .arg(bytes.size())
+                            .arg(reader.errorString()));
     }
     if (maxPixels.isValid() &&
         (decoded.width() > maxPixels.width() || decoded.height() > maxPixels.height())) {
