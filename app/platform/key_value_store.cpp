@@ -30,8 +30,21 @@ SettingsStore::SettingsStore(const QString& iniPath)
 
 QString SettingsStore::fileName() const { return _settings->fileName(); }
 
+namespace {
+// A damaged file is neither read as empty nor written over: the user's settings may still be
+// recovered from it, and a silent fresh start would print reports without the company's name.
+void refuseDamagedFile(const QSettings& settings) {
+    if (settings.status() == QSettings::FormatError) {
+        throw Error(settings.fileName(),
+                    QStringLiteral("the settings file is damaged and was left as it is; move it "
+                                   "away to start with empty settings"));
+    }
+}
+}  // namespace
+
 std::optional<QString> SettingsStore::get(const QString& key) const {
     QMutexLocker lock(&_mutex);
+    refuseDamagedFile(*_settings);
     QVariant value = _settings->value(key);
     if (!value.isValid()) return std::nullopt;
     return value.toString();
@@ -39,6 +52,7 @@ std::optional<QString> SettingsStore::get(const QString& key) const {
 
 void SettingsStore::set(const QString& key, const QString& value) {
     QMutexLocker lock(&_mutex);
+    refuseDamagedFile(*_settings);
     _settings->setValue(key, value);
     _settings->sync();
     if (_settings->status() == QSettings::AccessError) {

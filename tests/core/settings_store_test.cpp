@@ -67,6 +67,21 @@ TEST_F(SettingsTest, UnreadableLogoIsAnErrorNamingTheFile) {
     }
 }
 
+TEST_F(SettingsTest, DamagedSettingsFileIsAnErrorAndIsNotOverwritten) {
+    const QByteArray damaged("\x89PNG\r\n\x1a\n\x00\x00binary", 16);
+    testing::writeFile(settingsFile(), damaged);
+    restartStore();
+    try {
+        ReportSettings::load();
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.file(), settingsFile());
+        EXPECT_TRUE(e.problem().contains("damaged")) << e.message().toStdString();
+    }
+    EXPECT_THROW(_store->set("companyName", "x"), Error);
+    EXPECT_EQ(testing::readFile(settingsFile()), damaged);
+}
+
 TEST_F(SettingsTest, DocumentsFolderThatCannotBeCreatedIsAnError) {
     testing::writeFile(tempPath("plain-file"), "x");
     platform::setDocumentsPath(tempPath("plain-file") + "/Documents");
