@@ -76,6 +76,7 @@ void runBatchJob(const BatchOptions& options,
                  const std::function<void(const QString& path)>& onWritten) {
     for (const QString& csv : options.csvFiles) {
         if (!QFileInfo(csv).isFile()) throw Error(csv, QStringLiteral("does not exist"));
+        if (QFileInfo(csv).size() == 0) throw Error(csv, QStringLiteral("is empty"));
     }
     std::optional<QByteArray> logo = logoForRun(options);
     auto store = storeForRun(options);
@@ -96,6 +97,13 @@ void runBatchJob(const BatchOptions& options,
     }
     QString merged = mergeCsvFiles(options.csvFiles);
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
+    if (rows->isEmpty()) {
+        // A report of nothing is never what a script meant to make.
+        throw Error(options.csvFiles.join(QStringLiteral(", ")),
+                    options.csvFiles.size() == 1
+                        ? QStringLiteral("holds no data rows, only a header line or nothing")
+                        : QStringLiteral("hold no data rows, only header lines or nothing"));
+    }
     LocationEditorController controller(merged, rows);
     QString corrected = controller.applyEditsAndSaveCorrectedCsv();
     rows->clear();
