@@ -48,16 +48,19 @@ BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes,
     BoxOptions frame;
     frame.width = kLogoBoxWidth;
     if (!logoBytes) return box(nullptr, frame);
-    BlockPtr picture;
+    BlockPtr picture = _logoImage(*logoBytes, kLogoBoxWidth, kLogoMaxHeight);
+    if (placement == LogoPlacement::Flush) return picture;
+    frame.childAlign = HAlign::Center;
+    return box(picture, frame);
+}
+
+BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, double maxWidth, double maxHeight) {
     try {
-        picture = image(*logoBytes, kLogoBoxWidth, kLogoMaxHeight);
+        return image(logoBytes, maxWidth, maxHeight);
     } catch (const Error& e) {
         throw Error(logoPath(),
                     QStringLiteral("the company logo cannot be printed: %1").arg(e.problem()));
     }
-    if (placement == LogoPlacement::Flush) return picture;
-    frame.childAlign = HAlign::Center;
-    return box(picture, frame);
 }
 
 BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,

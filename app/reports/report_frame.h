@@ -79,6 +79,10 @@ public:
     /// height when there is no logo.
     static layout::BlockPtr _logoBox(const std::optional<QByteArray>& logoBytes,
                                      LogoPlacement placement);
+    /// The logo decoded and scaled to fit `maxWidth` x `maxHeight`, for headers that place it
+    /// themselves. Throws qr::Error naming the stored logo file when the bytes are no image.
+    static layout::BlockPtr _logoImage(const QByteArray& logoBytes, double maxWidth,
+                                       double maxHeight);
     /// One header line: `left` on one line at the start, `right` right-aligned and wrapped in
     /// a 160-point box at the end, both vertically centred.
     static layout::BlockPtr _infoRow(const QString& left, const QString& right);
