@@ -1,11 +1,70 @@
+// The desktop host: owns the top-level window and the event loop, and hosts the application
+// module's root inside the window. Everything drawn inside the window belongs to the module.
+#include "main.h"
+
 #include <QApplication>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <cstdio>
+#include <memory>
 
-#include "module.h"
+#ifdef Q_OS_WIN
+#include <dwmapi.h>
+#include <windows.h>
 
-// The window arrives with the screens; until then the host only proves the module links.
+#include <QSettings>
+
+namespace {
+
+// A program started from a console prints there, as a console program would.
+void attachParentConsole() {
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
+// Windows draws title bars light unless asked: follow the user's app theme setting.
+void applyTitleBarTheme(QWidget* window) {
+    QSettings personalize(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\"
+                       "Personalize"),
+        QSettings::NativeFormat);
+    QVariant light = personalize.value(QStringLiteral("AppsUseLightTheme"));
+    if (!light.isValid()) return;
+    BOOL dark = light.toInt() == 0;
+    constexpr DWORD kImmersiveDarkMode = 20;
+    DwmSetWindowAttribute(reinterpret_cast<HWND>(window->winId()), kImmersiveDarkMode, &dark,
+                          sizeof(dark));
+}
+
+}  // namespace
+#endif
+
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    attachParentConsole();
+#endif
     QApplication application(argc, argv);
-    std::printf("quorvane_reports %s: the window is not built yet.\n", qr::moduleVersion());
-    return 0;
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("quorvane_reports"));
+    window.setGeometry(10, 10, 1280, 720);
+    std::unique_ptr<QWidget> root = qr::main();
+    if (!root) {
+        std::fputs("Failed to create view controller.\n", stderr);
+        return 1;
+    }
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root.release());
+#ifdef Q_OS_WIN
+    applyTitleBarTheme(&window);
+#endif
+    // Lay the first frame out before showing, so the window never appears empty.
+    window.ensurePolished();
+    layout->activate();
+    QTimer::singleShot(0, &window, [&window] { window.show(); });
+    return application.exec();
 }

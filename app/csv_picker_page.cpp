@@ -1,0 +1,242 @@
+#include "csv_picker_page.h"
+
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QMimeData>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "csv_merge.h"
+#include "platform/errors.h"
+#include "platform/file_dialogs.h"
+#include "screens/assets.h"
+#include "screens/flow_layout.h"
+#include "screens/icons.h"
+#include "screens/navigator.h"
+#include "screens/theme.h"
+#include "screens/title_bar.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kMaxBodyWidth = 650;
+const QColor kDarkGrey(0x42, 0x42, 0x42);
+const QColor kNearBlack(0, 0, 0, 222);
+
+// The outcome of a merge, carried back from the worker thread.
+struct MergeResult {
+    QString path;
+    QString error;
+};
+
+bool isCsvOrText(const QString& path) {
+    QString suffix = QFileInfo(path).suffix().toLower();
+    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+}
+
+}  // namespace
+
+CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("CsvPickerPage"));
+    setAcceptDrops(true);
+    theme::whitePage(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
+
+    auto* body = new QWidget(this);
+    body->setMaximumWidth(kMaxBodyWidth);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 0, 24, 24);
+    column->setSpacing(16);
+    _logo = new QLabel(body);
+    _logo->setAlignment(Qt::AlignCenter);
+    _logo->setAccessibleName(QStringLiteral("Quorvane Reports logo"));
+    column->addWidget(_logo);
+    QLabel* prompt = theme::label(QStringLiteral("Choose CSV files to begin creating your report."),
+                                  20, QFont::Normal, kDarkGrey, body);
+    prompt->setAlignment(Qt::AlignCenter);
+    prompt->setWordWrap(true);
+    column->addWidget(prompt);
+    _selectionArea = new QVBoxLayout;
+    column->addLayout(_selectionArea);
+    column->addStretch(1);
+    _main = theme::button(QString(), theme::kAccent, Qt::white, 16, 22, body);
+    _main->setFixedHeight(48);
+    connect(_main, &QPushButton::clicked, this, &CsvPickerPage::pickCsvFiles);
+    column->addWidget(_main);
+    _continue = theme::button(QStringLiteral("Continue"), theme::kAccent, Qt::white, 16, 22, body);
+    _continue->setFixedHeight(48);
+    connect(_continue, &QPushButton::clicked, this, &CsvPickerPage::continueToSiteDetails);
+    column->addWidget(_continue);
+    // The body takes the width up to its maximum, centred, and all the height.
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
+    outer->addLayout(centring, 1);
+    refresh();
+}
+
+void CsvPickerPage::pickCsvFiles() {
+    addFiles(platform::FileDialogs::shared()->openCsvFiles(this));
+}
+
+void CsvPickerPage::addFiles(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    for (const QString& path : paths) {
+        _paths.append(path);
+        _names.append(QFileInfo(path).fileName());
+    }
+    refresh();
+}
+
+void CsvPickerPage::clearAll() {
+    _paths.clear();
+    _names.clear();
+    refresh();
+}
+
+void CsvPickerPage::refresh() {
+    bool any = !_paths.isEmpty();
+    if (_selection) {
+        // Later, not now: "Clear All" inside it may be the sender of this very call.
+        _selectionArea->removeWidget(_selection);
+        _selection->hide();
+        _selection->deleteLater();
+    }
+    _selection = any ? buildChips() : _buildNoFilePlaceholder();
+    _selectionArea->addWidget(_selection);
+    _selection->show();  // at once, not when the layout gets round to it
+    QString mainText = any ? QStringLiteral("Add More CSVs") : QStringLiteral("Select CSV Files");
+    _main->setText(mainText);
+    _main->setAccessibleName(mainText);
+    theme::styleButton(_main, any ? kNearBlack : theme::kAccent, Qt::white, 16, 22);
+    _continue->setVisible(any);
+    // Keep the keyboard order top to bottom: the chips' "Clear All" comes before the buttons.
+    if (auto* clear = _selection->findChild<QPushButton*>()) setTabOrder(clear, _main);
+    setTabOrder(_main, _continue);
+}
+
+QWidget* CsvPickerPage::_buildNoFilePlaceholder() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("noFilePlaceholder"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 24, 0, 0);
+    auto* icon = new QLabel(box);
+    icon->setPixmap(icons::uploadFile(QColor(0xBD, 0xBD, 0xBD), 70));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    QLabel* text = theme::label(QStringLiteral("No CSV files selected"), 18, QFont::Normal,
+                                QColor(0x75, 0x75, 0x75), box);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(text);
+    return box;
+}
+
+QWidget* CsvPickerPage::_csvChip(const QString& label) {
+    QLabel* chip = theme::label(label, 14, QFont::Normal, kDarkGrey);
+    chip->setObjectName(QStringLiteral("chip"));
+    chip->setStyleSheet(
+        QStringLiteral("QLabel#chip { background: rgba(0,0,0,13); "
+                       "border-radius: 12px; padding: 10px 14px; }"));
+    chip->setToolTip(label);
+    return chip;
+}
+
+QWidget* CsvPickerPage::buildChips() {
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("chips"));
+    box->setAccessibleName(QStringLiteral("Selected CSV files"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 8, 0, 0);
+    auto* chipsHolder = new QWidget(box);
+    auto* flow = new FlowLayout(chipsHolder, 10);
+    for (int i = 0; i < qMin(kMaxChips, int(_names.size())); ++i) {
+        flow->addWidget(_csvChip(_names[i]));
+    }
+    if (_names.size() > kMaxChips) {
+        flow->addWidget(_csvChip(QStringLiteral("+ %1 more").arg(_names.size() - kMaxChips)));
+    }
+    layout->addWidget(chipsHolder);
+    auto* clear = new QPushButton(QStringLiteral("Clear All"), box);
+    clear->setAccessibleName(clear->text());
+    clear->setFlat(true);
+    clear->setCursor(Qt::PointingHandCursor);
+    clear->setStyleSheet(
+        QStringLiteral("QPushButton { color: #757575; font-size: 14px; border: "
+                       "none; padding: 8px 12px; } QPushButton:focus { "
+                       "color: #F73104; }"));
+    connect(clear, &QPushButton::clicked, this, &CsvPickerPage::clearAll);
+    layout->addWidget(clear, 0, Qt::AlignHCenter);
+    return box;
+}
+
+void CsvPickerPage::continueToSiteDetails() {
+    if (_merging || _paths.isEmpty()) return;
+    _merging = true;
+    auto* watcher = new QFutureWatcher<MergeResult>(this);
+    connect(watcher, &QFutureWatcher<MergeResult>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        _merging = false;
+        MergeResult result = watcher->result();
+        if (!result.error.isEmpty()) {
+            showMessage(this, result.error, MessageBar::Kind::Error);
+        } else if (!result.path.isEmpty() && isShownScreen(this)) {
+            Navigator::of(this)->pushNamed(QStringLiteral("/site_details"),
+                                           QStringList{result.path});
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([paths = _paths] {
+        try {
+            return MergeResult{mergeCsvFiles(paths), QString()};
+        } catch (const Error& error) {
+            return MergeResult{QString(),
+                               QStringLiteral("Could not merge the CSV files. ") + error.message()};
+        }
+    }));
+}
+
+void CsvPickerPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    int available = height() - 56;  // below the title bar
+    int size = available >= 760 ? 145 : available >= 700 ? 120 : 100;
+    if (_logo->height() != size) {
+        _logo->setFixedHeight(size);
+        _logo->setPixmap(assets::pictureOfHeight(assets::kLogo, size));
+    }
+}
+
+void CsvPickerPage::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    bool any = std::any_of(urls.begin(), urls.end(), [](const QUrl& url) {
+        return url.isLocalFile() && isCsvOrText(url.toLocalFile());
+    });
+    if (any) event->acceptProposedAction();
+}
+
+void CsvPickerPage::dropEvent(QDropEvent* event) {
+    QStringList accepted;
+    QStringList refused;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        (url.isLocalFile() && isCsvOrText(path) ? accepted : refused).append(path);
+    }
+    addFiles(accepted);
+    if (!refused.isEmpty()) {
+        QStringList names;
+        for (const QString& path : refused) names.append(QFileInfo(path).fileName());
+        showMessage(this,
+                    QStringLiteral("Only CSV and TXT files can be added; left out: ") +
+                        names.join(QStringLiteral(", ")),
+                    MessageBar::Kind::Error);
+    }
+    event->acceptProposedAction();
+}
+
+}  // namespace qr

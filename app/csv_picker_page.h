@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace qr {
+
+/// The first step of a job: the user chooses one or more CSV exports (with the file dialog,
+/// as often as needed, or by dropping files from the file manager); "Continue" merges them
+/// into "merged.csv" in the documents folder and opens the site details screen with it.
+class CsvPickerPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CsvPickerPage(QWidget* parent = nullptr);
+
+    /// The chosen files' paths, in the order chosen; a file chosen twice is listed twice.
+    const QStringList& selectedPaths() const { return _paths; }
+    /// The chosen files' names (no folders), same order and length as the paths.
+    const QStringList& selectedNames() const { return _names; }
+
+    /// Opens the file dialog and adds the chosen files; a cancelled dialog changes nothing.
+    void pickCsvFiles();
+    /// Merges the chosen files and, if this screen is still shown, opens the site details
+    /// screen with the merged file. On failure the screen stays as it was and says why.
+    void continueToSiteDetails();
+    /// Empties the selection.
+    void clearAll();
+
+    /// At most this many file chips are shown; the rest are counted on one more chip.
+    static constexpr int kMaxChips = 6;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void addFiles(const QStringList& paths);
+    void refresh();
+    QWidget* _csvChip(const QString& label);
+    QWidget* _buildNoFilePlaceholder();
+    QWidget* buildChips();
+
+    QStringList _paths;
+    QStringList _names;
+    bool _merging = false;
+    QLabel* _logo;
+    QVBoxLayout* _selectionArea;
+    QWidget* _selection = nullptr;
+    QPushButton* _main;
+    QPushButton* _continue;
+};
+
+}  // namespace qr

@@ -1,0 +1,82 @@
+#include "main.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <exception>
+
+#include "home_page.h"
+#include "screens/navigator.h"
+#include "screens/platform_services.h"
+#include "screens/routes.h"
+#include "screens/window_setup.h"
+
+namespace qr {
+
+namespace {
+
+// Runs the window set-up once, after the host has first shown the window: the set-up then
+// resizes, centres and re-shows it, as the window may come up maximised or full screen.
+class WindowSetUpOnFirstShow : public QObject {
+public:
+    explicit WindowSetUpOnFirstShow(QWidget* root) : QObject(root), _root(root) {
+        root->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _root && event->type() == QEvent::Show) {
+            _root->removeEventFilter(this);
+            QPointer<QWidget> root = _root;
+            QTimer::singleShot(0, root, [root] { setUpWindow(root->window()); });
+        }
+        return false;
+    }
+
+private:
+    QWidget* _root;
+};
+
+// The toolkit's light look on every desktop, whatever the system's colour scheme.
+void applyLightTheme() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+    }
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Highlight, QColor(0xF7, 0x31, 0x04));
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+Navigator* MyApp::build() {
+    auto* navigator = new Navigator(new HomePage, appRoutes());
+    navigator->setObjectName(QStringLiteral("MyApp"));
+    navigator->setAccessibleName(title());
+    return navigator;
+}
+
+std::unique_ptr<QWidget> main() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCritical("The application module needs a QApplication.");
+        return nullptr;
+    }
+    registerPlatformServices(platformServices(),
+                             [](const QString& line) { qWarning().noquote() << line; });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    applyLightTheme();
+    try {
+        std::unique_ptr<QWidget> root(MyApp::build());
+        new WindowSetUpOnFirstShow(root.get());
+        return root;
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The screens could not be built:" << error.what();
+        return nullptr;
+    }
+}
+
+}  // namespace qr

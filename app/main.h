@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace qr {
+
+class Navigator;
+
+/// The root of the user interface: the screen stack with the home screen at the bottom and
+/// the application's named routes. It keeps no state of its own.
+class MyApp {
+public:
+    /// The application's name as users see it.
+    static QString title() { return QStringLiteral("Quorvane Reports"); }
+    /// Builds the screen stack, showing the home screen.
+    static Navigator* build();
+};
+
+/// The module's entry: sets up the platform services, the locale and the look, and builds the
+/// root for the host to put into its window. When the window is first shown it is brought to
+/// its starting size and place. Needs a QApplication. Returns null when the root cannot be
+/// built (the reason is written to the console).
+std::unique_ptr<QWidget> main();
+
+}  // namespace qr

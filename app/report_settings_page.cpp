@@ -1,0 +1,205 @@
+#include "report_settings_page.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "models/report_settings.h"
+#include "platform/documents_folder.h"
+#include "platform/errors.h"
+#include "platform/file_dialogs.h"
+#include "platform/file_io.h"
+#include "platform/key_value_store.h"
+#include "screens/assets.h"
+#include "screens/icons.h"
+#include "screens/navigator.h"
+#include "screens/text_field.h"
+#include "screens/theme.h"
+#include "screens/title_bar.h"
+#include "text_rules.h"
+
+namespace qr {
+
+namespace {
+constexpr int kMaxBodyWidth = 620;
+constexpr int kLogoBoxHeight = 120;
+constexpr int kLogoImageHeight = 90;
+}  // namespace
+
+ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ReportSettingsPage"));
+    theme::whitePage(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto* canvas = new QWidget;
+    theme::whitePage(canvas);
+    auto* centring = new QHBoxLayout(canvas);
+    auto* body = new QWidget(canvas);
+    body->setMaximumWidth(kMaxBodyWidth);
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 0, 24, 24);
+    column->setSpacing(14);
+
+    auto* logo = new QLabel(body);
+    logo->setPixmap(assets::pictureOfHeight(assets::kLogo, 110));
+    logo->setAlignment(Qt::AlignCenter);
+    logo->setAccessibleName(QStringLiteral("Quorvane Reports logo"));
+    column->addWidget(logo);
+    QLabel* heading =
+        theme::label(QStringLiteral("Report Settings"), 18, QFont::DemiBold, Qt::black, body);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    column->addWidget(
+        theme::label(QStringLiteral("Your Company Logo"), 14, QFont::Bold, Qt::black, body));
+    column->addWidget(buildLogoBox());
+    column->addWidget(
+        theme::label(QStringLiteral("Your Company Details"), 14, QFont::Bold, Qt::black, body));
+    _company = _field(QStringLiteral("Company Name"));
+    _email = _field(QStringLiteral("Email Address"));
+    _phone = _field(QStringLiteral("Phone Number"));
+    for (TextField* field : {_company, _email, _phone}) column->addWidget(field);
+    column->addSpacing(8);
+    QPushButton* save = theme::button(QStringLiteral("Save"), theme::kAccent, Qt::white, 16, 10);
+    save->setFixedHeight(46);
+    connect(save, &QPushButton::clicked, this, &ReportSettingsPage::_save);
+    column->addWidget(save);
+    column->addStretch();
+    scroll->setWidget(canvas);
+    outer->addWidget(scroll, 1);
+    // Loaded once the screen is on the stack, so a failure can be shown on it.
+    QTimer::singleShot(0, this, &ReportSettingsPage::_load);
+}
+
+QLineEdit* ReportSettingsPage::companyController() const {
+    return _company->edit();
+}
+QLineEdit* ReportSettingsPage::emailController() const {
+    return _email->edit();
+}
+QLineEdit* ReportSettingsPage::phoneController() const {
+    return _phone->edit();
+}
+
+TextField* ReportSettingsPage::_field(const QString& label) {
+    return new TextField(label, this);
+}
+
+QWidget* ReportSettingsPage::buildLogoBox() {
+    _logoBox = new QPushButton;
+    _logoBox->setObjectName(QStringLiteral("logoBox"));
+    _logoBox->setFixedHeight(kLogoBoxHeight);
+    _logoBox->setCursor(Qt::PointingHandCursor);
+    _logoBox->setStyleSheet(QStringLiteral(
+        "QPushButton#logoBox { background: rgba(0,0,0,8); border: 1px solid rgba(0,0,0,30); "
+        "border-radius: 12px; } QPushButton#logoBox:focus { border: 2px solid #F73104; }"));
+    auto* layout = new QVBoxLayout(_logoBox);
+    _logoImage = new QLabel(_logoBox);
+    _logoImage->setAlignment(Qt::AlignCenter);
+    _logoImage->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(_logoImage);
+    _logoPlaceholder = new QWidget(_logoBox);
+    _logoPlaceholder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* placeholder = new QVBoxLayout(_logoPlaceholder);
+    auto* icon = new QLabel(_logoPlaceholder);
+    icon->setPixmap(icons::addPhoto(theme::kAccent, 32));
+    icon->setAlignment(Qt::AlignCenter);
+    placeholder->addWidget(icon);
+    QLabel* text = theme::label(QStringLiteral("Tap to upload logo"), 13, QFont::Normal,
+                                theme::kAccent, _logoPlaceholder);
+    text->setAlignment(Qt::AlignCenter);
+    text->setAccessibleName(QString());  // the box itself carries the name
+    placeholder->addWidget(text);
+    layout->addWidget(_logoPlaceholder);
+    connect(_logoBox, &QPushButton::clicked, this, &ReportSettingsPage::_pickLogo);
+    showLogo();
+    return _logoBox;
+}
+
+void ReportSettingsPage::showLogo() {
+    QImage image;
+    if (_logoBytes) image = QImage::fromData(*_logoBytes);
+    _logoPlaceholder->setVisible(!_logoBytes);
+    _logoImage->setVisible(_logoBytes.has_value());
+    if (!image.isNull()) {
+        qreal ratio = devicePixelRatioF();
+        QPixmap pixmap = QPixmap::fromImage(image.scaled(
+            QSize(600, kLogoImageHeight) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        pixmap.setDevicePixelRatio(ratio);
+        _logoImage->setPixmap(pixmap);
+    } else if (_logoBytes) {
+        _logoImage->setText(QStringLiteral("This logo cannot be shown, but it will be stored."));
+    }
+    QString name = _logoBytes ? QStringLiteral("Company logo, click to change")
+                              : QStringLiteral("Tap to upload logo");
+    _logoBox->setAccessibleName(name);
+}
+
+void ReportSettingsPage::_load() {
+    try {
+        auto store = platform::KeyValueStore::shared();
+        QString logoPath =
+            platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName();
+        std::optional<QByteArray> logo = fileio::readIfExists(logoPath);
+        auto read = [&](const char* key) {
+            return store->get(QString::fromLatin1(key)).value_or(QString());
+        };
+        companyController()->setText(read("companyName"));
+        emailController()->setText(read("emailAddress"));
+        phoneController()->setText(read("phoneNumber"));
+        _logoBytes = std::move(logo);
+        showLogo();
+    } catch (const Error& error) {
+        showMessage(this, QStringLiteral("Could not load the settings. ") + error.message(),
+                    MessageBar::Kind::Error);
+    }
+}
+
+void ReportSettingsPage::_pickLogo() {
+    try {
+        std::optional<QByteArray> bytes = platform::FileDialogs::shared()->openImageBytes(this);
+        if (!bytes) return;
+        _logoBytes = std::move(bytes);
+        showLogo();
+    } catch (const Error& error) {
+        showMessage(this, QStringLiteral("Could not read the logo. ") + error.message(),
+                    MessageBar::Kind::Error);
+    }
+}
+
+void ReportSettingsPage::_save() {
+    try {
+        auto store = platform::KeyValueStore::shared();
+        store->set(QStringLiteral("companyName"), text::trimmed(companyController()->text()));
+        store->set(QStringLiteral("emailAddress"), text::trimmed(emailController()->text()));
+        store->set(QStringLiteral("phoneNumber"), text::trimmed(phoneController()->text()));
+        if (_logoBytes) {
+            fileio::writeAtomically(
+                platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName(),
+                *_logoBytes);
+        }
+    } catch (const Error& error) {
+        showMessage(this, QStringLiteral("Could not save the settings. ") + error.message(),
+                    MessageBar::Kind::Error);
+        return;
+    }
+    Navigator* navigator = Navigator::of(this);
+    if (!navigator) return;
+    navigator->showMessage(QStringLiteral("Settings saved"));
+    navigator->pop();
+}
+
+}  // namespace qr

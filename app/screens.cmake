@@ -1,0 +1,34 @@
+# Layer 3, screens: Qt Widgets. The pages, the navigator with its route table, the window
+# set-up, and the pictures they show (compiled in from screens.qrc).
+set(CMAKE_AUTORCC ON)
+add_library(qr_screens STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/home_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pdf_viewer_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/csv_picker_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/report_settings_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/site_details_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/location_editor_placeholder_page.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/file_dialogs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/assets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/flow_layout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/icons.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/message_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/navigator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/placeholder_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/platform_services.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/routes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/text_field.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/theme.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/title_bar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens/window_setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/screens.qrc
+)
+set(CMAKE_AUTORCC OFF)
+target_link_libraries(qr_screens PUBLIC qr_core Qt6::Widgets Qt6::PdfWidgets Qt6::Pdf
+                                        Qt6::Concurrent)
+# The screens call back into the module (its version text), which links them: keep the module
+# on the link line of every program that uses the screens, whatever its position there.
+if(UNIX AND NOT APPLE)
+  target_link_options(qr_screens INTERFACE "LINKER:--no-as-needed")
+endif()

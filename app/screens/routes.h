@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "screens/shared_rows.h"
+
+class QWidget;
+
+namespace qr {
+
+/// Builds a screen from the one argument its route was opened with; returns null when the
+/// argument does not fit, and the table then shows the fallback screen instead.
+using RouteBuilder = std::function<QWidget*(const QVariant& argument)>;
+
+/// Named routes, the only way screens hand data to one another by name.
+class RouteTable {
+public:
+    /// Adds (or replaces) the route `name`.
+    void add(const QString& name, RouteBuilder builder);
+    bool contains(const QString& name) const { return _builders.contains(name); }
+    /// The screen of `name` built from `argument`, the fallback screen when the builder
+    /// refuses the argument, or null for an unknown name.
+    QWidget* build(const QString& name, const QVariant& argument) const;
+
+private:
+    QHash<QString, RouteBuilder> _builders;
+};
+
+/// The application's six routes: "/site_details", "/location_editor", "/report_selection",
+/// "/pdf_viewer", "/report_preview" and "/csv_preview".
+RouteTable appRoutes();
+
+/// The screen shown when a route's argument does not fit.
+QWidget* makeInvalidArgumentsPage();
+
+// Argument checks, shared by the routes and their tests. Each gives the value only when the
+// argument is exactly of the kind the route takes.
+
+/// A list of texts (a QStringList, or a list whose every item is a text).
+std::optional<QStringList> textListArgument(const QVariant& argument);
+/// The text under `key` of a map argument; nothing when the argument is not a map, lacks the
+/// key, or holds something else than a text there.
+std::optional<QString> mapTextArgument(const QVariant& argument, const QString& key);
+/// The rows and working CSV path of a map argument with "rows" (shared rows) and "csvPath".
+std::optional<std::pair<SharedRows, QString>> rowsArgument(const QVariant& argument);
+
+// The screens that other screens open. Each real screen replaces its placeholder here and
+// nowhere else: the routes and the screens that open them directly build them through these.
+
+/// The location editor over `rows` (shared, changed in place) read from `csvPath`.
+QWidget* makeLocationEditorPage(SharedRows rows, const QString& csvPath);
+/// The report selection screen for the CSV at `csvPath`.
+QWidget* makeReportSelectionPage(const QString& csvPath);
+/// The preview of the CSV files at `paths`.
+QWidget* makeCsvPreviewPage(const QStringList& paths);
+
+}  // namespace qr

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class QToolButton;
+
+namespace qr {
+
+/// The bar at the top of a screen: a back arrow that closes the screen, and an optional
+/// title. The arrow has no text, so it is named "Back" for assistive technology.
+class TitleBar : public QWidget {
+    Q_OBJECT
+public:
+    TitleBar(const QString& title, const QColor& arrowColour, QWidget* parent = nullptr);
+    QToolButton* backButton() const { return _back; }
+
+private:
+    QToolButton* _back;
+};
+
+}  // namespace qr

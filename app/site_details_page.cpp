@@ -1,0 +1,159 @@
+#include "site_details_page.h"
+
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "csv_parser.h"
+#include "platform/errors.h"
+#include "platform/key_value_store.h"
+#include "screens/assets.h"
+#include "screens/navigator.h"
+#include "screens/routes.h"
+#include "screens/text_field.h"
+#include "screens/theme.h"
+#include "screens/title_bar.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kMaxBodyWidth = 650;
+constexpr int kTitleBarHeight = 56;
+
+// The rows of the first CSV, or why they could not be read, carried back from the worker.
+struct ReadResult {
+    SharedRows rows;
+    QString error;
+};
+
+}  // namespace
+
+SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
+    : QWidget(parent), _paths(paths) {
+    setObjectName(QStringLiteral("SiteDetailsPage"));
+    theme::whitePage(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
+
+    auto* body = new QWidget(this);
+    body->setMaximumWidth(kMaxBodyWidth);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 0, 24, 24);
+    column->setSpacing(10);
+    _logo = new QLabel(body);
+    _logo->setAlignment(Qt::AlignCenter);
+    _logo->setAccessibleName(QStringLiteral("Quorvane Reports logo"));
+    column->addWidget(_logo);
+    QLabel* heading =
+        theme::label(QStringLiteral("Site Details"), 22, QFont::DemiBold, Qt::black, body);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    column->addWidget(
+        theme::label(QStringLiteral("Enter Site Information"), 17, QFont::Bold, Qt::black, body));
+    _fields = new QVBoxLayout;
+    _siteName = _field(QStringLiteral("Site Name"), QStringLiteral("site_last_name"));
+    _address = _field(QStringLiteral("Full Address"), QStringLiteral("site_last_address"));
+    _phone = _field(QStringLiteral("Phone Number"), QStringLiteral("site_last_phone"));
+    _email = _field(QStringLiteral("Email"), QStringLiteral("site_last_email"));
+    column->addLayout(_fields);
+    column->addStretch(1);
+    QPushButton* next = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12);
+    next->setFixedHeight(50);
+    connect(next, &QPushButton::clicked, this, &SiteDetailsPage::next);
+    column->addWidget(next);
+    // The body takes the width up to its maximum, centred, and all the height.
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
+    outer->addLayout(centring, 1);
+    _loadLastUsedDetails();
+}
+
+QLineEdit* SiteDetailsPage::siteNameController() const {
+    return _siteName->edit();
+}
+QLineEdit* SiteDetailsPage::addressController() const {
+    return _address->edit();
+}
+QLineEdit* SiteDetailsPage::phoneController() const {
+    return _phone->edit();
+}
+QLineEdit* SiteDetailsPage::emailController() const {
+    return _email->edit();
+}
+
+TextField* SiteDetailsPage::_field(const QString& label, const QString& key) {
+    auto* field = new TextField(label, this);
+    field->setProperty("storeKey", key);
+    _fields->addWidget(field);
+    return field;
+}
+
+void SiteDetailsPage::_loadLastUsedDetails() {
+    auto store = platform::KeyValueStore::shared();
+    for (TextField* field : {_siteName, _address, _phone, _email}) {
+        QString key = field->property("storeKey").toString();
+        field->edit()->setText(store->get(key).value_or(QString()));
+        // Connected after filling: showing the stored text is no change and writes nothing.
+        connect(field->edit(), &QLineEdit::textChanged, this,
+                [this, key](const QString& text) { _saveField(key, text); });
+    }
+}
+
+void SiteDetailsPage::_saveField(const QString& key, const QString& value) {
+    try {
+        platform::KeyValueStore::shared()->set(key, value);
+    } catch (const Error& error) {
+        showMessage(this, QStringLiteral("Could not remember the site details. ") + error.message(),
+                    MessageBar::Kind::Error);
+    }
+}
+
+void SiteDetailsPage::next() {
+    if (_paths.isEmpty() || _reading) return;
+    _reading = true;
+    QString path = _paths.first();
+    auto* watcher = new QFutureWatcher<ReadResult>(this);
+    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, path] {
+        watcher->deleteLater();
+        _reading = false;
+        ReadResult result = watcher->result();
+        if (!result.error.isEmpty()) {
+            showMessage(this, result.error, MessageBar::Kind::Error);
+        } else if (isShownScreen(this)) {
+            Navigator::of(this)->push(makeLocationEditorPage(result.rows, path));
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path] {
+        try {
+            return ReadResult{std::make_shared<Rows>(CsvParser::parseCsv(path)), QString()};
+        } catch (const Error& error) {
+            return ReadResult{nullptr,
+                              QStringLiteral("Could not read the CSV file. ") + error.message()};
+        }
+    }));
+}
+
+void SiteDetailsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    int available = height() - kTitleBarHeight;
+    int logo = available >= 760   ? 140
+               : available >= 700 ? 120
+               : available >= 640 ? 100
+               : available >= 600 ? 85
+                                  : 70;
+    if (_logo->height() != logo) {
+        _logo->setFixedHeight(logo);
+        _logo->setPixmap(assets::pictureOfHeight(assets::kLogo, logo));
+    }
+    _fields->setSpacing(available >= 700 ? 18 : 12);
+}
+
+}  // namespace qr

@@ -1,0 +1,105 @@
+#include "screen_test.h"
+
+#include <QDir>
+
+#include "main.h"
+
+namespace qr::testing {
+
+QStringList FakeFileDialogs::openCsvFiles(QWidget*) {
+    ++csvCalls;
+    if (csvAnswers.empty()) return {};
+    QStringList answer = csvAnswers.front();
+    csvAnswers.pop_front();
+    return answer;
+}
+
+QString FakeFileDialogs::chooseFolder(QWidget*, const QString&) {
+    if (folderAnswers.empty()) return {};
+    QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QByteArray> FakeFileDialogs::openImageBytes(QWidget*) {
+    if (imageAnswers.empty()) return std::nullopt;
+    auto answer = imageAnswers.front();
+    imageAnswers.pop_front();
+    return answer();
+}
+
+void ScreenTest::SetUp() {
+    IsolatedTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(docs()));
+    _dialogs = std::make_shared<FakeFileDialogs>();
+    platform::FileDialogs::setShared(_dialogs);
+    _navigator.reset(MyApp::build());
+    _navigator->resize(900, 700);
+    _navigator->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(_navigator.get()));
+}
+
+void ScreenTest::TearDown() {
+    _navigator.reset();
+    // Pages popped during the test are deleted later; let that happen inside the test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    platform::FileDialogs::setShared(nullptr);
+    IsolatedTest::TearDown();
+}
+
+QWidget* ScreenTest::named(const QString& name) const {
+    QList<QWidget*> found;
+    for (QWidget* w : _navigator->top()->findChildren<QWidget*>()) {
+        if (w->accessibleName() == name && w->isVisible()) found.append(w);
+    }
+    EXPECT_EQ(found.size(), 1) << "controls named " << name.toStdString();
+    return found.value(0);
+}
+
+QPushButton* ScreenTest::button(const QString& name) const {
+    auto* b = qobject_cast<QPushButton*>(named(name));
+    EXPECT_NE(b, nullptr) << name.toStdString() << " is not a button";
+    return b;
+}
+
+QLineEdit* ScreenTest::field(const QString& name) const {
+    auto* e = qobject_cast<QLineEdit*>(named(name));
+    EXPECT_NE(e, nullptr) << name.toStdString() << " is not a text field";
+    return e;
+}
+
+void ScreenTest::click(const QString& name) const {
+    QWidget* w = named(name);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+bool ScreenTest::waitForTop(const QString& objectName, int ms) const {
+    return QTest::qWaitFor([&] { return _navigator->top()->objectName() == objectName; }, ms);
+}
+
+QString ScreenTest::message() const {
+    MessageBar* bar = _navigator->messageBar();
+    return bar->isVisible() ? bar->text() : QString();
+}
+
+QStringList ScreenTest::tabOrder() const {
+    QWidget* page = _navigator->top();
+    QStringList names;
+    QWidget* w = page;
+    do {
+        w = w->nextInFocusChain();
+        if (page->isAncestorOf(w) && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+            names.append(w->accessibleName());
+        }
+    } while (w != page);
+    return names;
+}
+
+QString ScreenTest::file(const QString& name, const QByteArray& bytes) const {
+    QString path = tempPath(name);
+    writeFile(path, bytes);
+    return path;
+}
+
+}  // namespace qr::testing

@@ -1,0 +1,125 @@
+// Opens every screen of the program with sample data and saves a picture of each at the
+// smallest window size and at a wide one, for looking over the screens by eye:
+//   screen_tour OUTPUT_FOLDER
+// Run it under a real display (or Xvfb) to see the desktop's own fonts and rendering.
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <cstdio>
+
+#include "main.h"
+#include "platform/documents_folder.h"
+#include "platform/key_value_store.h"
+#include "screens/navigator.h"
+
+namespace {
+
+void save(QWidget* window, const QString& folder, const QString& name) {
+    for (QSize size : {QSize(900, 700), QSize(1600, 900)}) {
+        window->resize(size);
+        QTest::qWait(150);
+        QString file = QStringLiteral("%1/%2_%3x%4.png")
+                           .arg(folder, name)
+                           .arg(size.width())
+                           .arg(size.height());
+        window->grab().save(file);
+        std::printf("%s\n", qPrintable(file));
+    }
+}
+
+QString writeSamples(const QString& dir) {
+    QPdfWriter writer(dir + QStringLiteral("/sample.pdf"));
+    QPainter painter(&writer);
+    painter.setFont(QFont(QStringLiteral("Helvetica"), 24));
+    painter.drawText(400, 800, QStringLiteral("Appliance Register — sample page"));
+    painter.end();
+    QFile csv(dir + QStringLiteral("/job.csv"));
+    csv.open(QIODevice::WriteOnly);
+    csv.write("Tag,Site,Building,Room\n1,Depot,Main,Office\n2,Depot,Main,Kitchen\n");
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fputs("usage: screen_tour OUTPUT_FOLDER\n", stderr);
+        return 2;
+    }
+    QString out = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(out);
+    QTemporaryDir temp;
+    QString dir = writeSamples(temp.path());
+    qr::platform::setDocumentsPath(dir);
+    qr::platform::KeyValueStore::setShared(std::make_shared<qr::platform::MemoryStore>());
+    auto store = qr::platform::KeyValueStore::shared();
+    store->set(QStringLiteral("site_last_name"), QStringLiteral("North Depot"));
+    store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("quorvane_reports"));
+    std::unique_ptr<QWidget> root = qr::main();
+    auto* navigator = static_cast<qr::Navigator*>(root.get());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(root.release());
+    window.show();
+    QTest::qWait(300);
+    window.setMinimumSize(0, 0);
+
+    save(&window, out, QStringLiteral("home"));
+    navigator->goHome();
+    for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
+        if (w->accessibleName() == QLatin1String("Create New Report"))
+            QTest::mouseClick(w, Qt::LeftButton);
+    }
+    save(&window, out, QStringLiteral("csv_picker_empty"));
+    auto* picker = navigator->top();
+    QStringList files;
+    for (int i = 1; i <= 8; ++i) files << dir + QStringLiteral("/export_%1.csv").arg(i);
+    // Drop files as a file manager would.
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picker, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picker, &drop);
+    save(&window, out, QStringLiteral("csv_picker_files"));
+
+    navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
+    save(&window, out, QStringLiteral("site_details"));
+    navigator->showMessage(QStringLiteral("Could not read the CSV file. /data/job.csv: line 3 is "
+                                          "not valid UTF-8"),
+                           qr::MessageBar::Kind::Error);
+    save(&window, out, QStringLiteral("site_details_error"));
+    navigator->messageBar()->hide();
+    navigator->pushNamed(QStringLiteral("/location_editor"),
+                         QVariantMap{{"rows", QVariant::fromValue(std::make_shared<qr::Rows>(3))},
+                                     {"csvPath", dir + "/job.csv"}});
+    save(&window, out, QStringLiteral("location_editor_placeholder"));
+    navigator->goHome();
+    for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
+        if (w->accessibleName() == QLatin1String("Report Settings"))
+            QTest::mouseClick(w, Qt::LeftButton);
+    }
+    save(&window, out, QStringLiteral("report_settings"));
+    navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/sample.pdf"}});
+    save(&window, out, QStringLiteral("pdf_viewer"));
+    navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/gone.pdf"}});
+    save(&window, out, QStringLiteral("pdf_viewer_missing"));
+    navigator->pushNamed(QStringLiteral("/report_selection"), QVariant());
+    save(&window, out, QStringLiteral("invalid_arguments"));
+    navigator->goHome();
+    navigator->showMessage(QStringLiteral("Settings saved"));
+    save(&window, out, QStringLiteral("home_settings_saved"));
+    return 0;
+}
