@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
+#include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
 #include "save_all.h"
 #include "site_details_loader.h"
@@ -59,15 +60,27 @@ std::shared_ptr<platform::MemoryStore> storeForRun(const BatchOptions& o) {
 
 // The logo for this run: the given file, else the stored one (looked up without creating the
 // documents folder), else none.
+// The logo is checked before any work, and an error names the file the user knows.
+std::optional<QByteArray> checkedLogo(const QString& path, std::optional<QByteArray> bytes) {
+    if (!bytes) return bytes;
+    try {
+        layout::decodeImage(*bytes, QSize(1, 1));
+    } catch (const Error& e) {
+        throw Error(path, e.problem());
+    }
+    return bytes;
+}
+
 std::optional<QByteArray> logoForRun(const BatchOptions& o) {
     if (o.logoFile) {
         std::optional<QByteArray> bytes = fileio::readIfExists(*o.logoFile);
         if (!bytes) throw Error(*o.logoFile, QStringLiteral("does not exist"));
-        return bytes;
+        return checkedLogo(*o.logoFile, std::move(bytes));
     }
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) return std::nullopt;
-    return fileio::readIfExists(docs + QLatin1Char('/') + ReportSettings::logoFileName());
+    QString stored = docs + QLatin1Char('/') + ReportSettings::logoFileName();
+    return checkedLogo(stored, fileio::readIfExists(stored));
 }
 
 }  // namespace

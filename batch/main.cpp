@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kUsageError = 2;
 
+
 int usageError(const QString& message) {
     std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
                  qPrintable(message));
@@ -19,7 +20,16 @@ int usageError(const QString& message) {
 
 }  // namespace
 
+// The command speaks in one line per file and one line per error; library chatter (an image
+// decoder complaining about a damaged logo) would only confuse scripts reading stderr.
+void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(message));
+    }
+}
+
 int main(int argc, char** argv) {
+    qInstallMessageHandler(quietMessages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane_batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QR_VERSION));

@@ -95,7 +95,9 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) {
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(file.errorString()));
     }
-    if (file.write(bytes) != bytes.size()) {
+    // Flush before committing: QSaveFile::commit() can report success after a buffered write
+    // failed (a full disk), and would then put a short file in place of the earlier one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         QString reason = file.errorString();
         file.cancelWriting();
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(reason));

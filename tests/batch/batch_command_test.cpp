@@ -74,7 +74,7 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         {{"--out", tempPath("plain-file") + "/sub", QStringLiteral(QR_SAMPLE_CSV)}, 1,
          tempPath("plain-file") + "/sub"},
         {{"--out", out(), "--logo", tempPath("not-an-image.png"), QStringLiteral(QR_SAMPLE_CSV)},
-         1, "quorvane_logo.png"},
+         1, tempPath("not-an-image.png") + ": the image data"},
         {{"--out", out()}, 2, "no CSV file given"},
         {{QStringLiteral(QR_SAMPLE_CSV)}, 2, "--out DIR is required"},
         {{"--out", out(), "--report", "nope", QStringLiteral(QR_SAMPLE_CSV)}, 2, "unknown report"},

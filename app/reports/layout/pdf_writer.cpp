@@ -1,8 +1,7 @@
 #include "reports/layout/pdf_writer.h"
 
-#include <QSaveFile>
-
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "reports/layout/document.h"
 #include "reports/layout/pdf_canvas.h"
 
@@ -16,19 +15,7 @@ QByteArray renderPdf(const Document& document) {
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw Error(path,
-                    QStringLiteral("cannot be opened for writing: %1").arg(file.errorString()));
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw Error(path, QStringLiteral("could not be written: %1").arg(reason));
-    }
-    if (!file.commit()) {
-        throw Error(path, QStringLiteral("could not be saved: %1").arg(file.errorString()));
-    }
+    fileio::writeAtomically(path, bytes);
 }
 
 void writePdfFile(const Document& document, const QString& path) {
