@@ -27,8 +27,4 @@ add_library(qr_screens STATIC
 set(CMAKE_AUTORCC OFF)
 target_link_libraries(qr_screens PUBLIC qr_core Qt6::Widgets Qt6::PdfWidgets Qt6::Pdf
                                         Qt6::Concurrent)
-# The screens call back into the module (its version text), which links them: keep the module
-# on the link line of every program that uses the screens, whatever its position there.
-if(UNIX AND NOT APPLE)
-  target_link_options(qr_screens INTERFACE "LINKER:--no-as-needed")
-endif()
+
