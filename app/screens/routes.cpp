@@ -3,9 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "location_editor_placeholder_page.h"
+#include "csv_preview_page.h"
+#include "location_editor_page.h"
 #include "pdf_viewer_page.h"
-#include "screens/placeholder_pages.h"
+#include "report_selection_page.h"
 #include "site_details_page.h"
 
 namespace qr {
@@ -98,20 +99,15 @@ RouteTable appRoutes() {
 }
 
 QWidget* makeLocationEditorPage(SharedRows rows, const QString& csvPath) {
-    return new LocationEditorPlaceholderPage(std::move(rows), csvPath);
+    return new LocationEditorPage(std::move(rows), csvPath);
 }
 
 QWidget* makeReportSelectionPage(const QString& csvPath) {
-    return new PlaceholderPage(QStringLiteral("ReportSelectionPage"),
-                               QStringLiteral("Report Selection"),
-                               {QStringLiteral("Reports will be made from:"), csvPath});
+    return new ReportSelectionPage(csvPath);
 }
 
 QWidget* makeCsvPreviewPage(const QStringList& paths) {
-    QStringList lines{QStringLiteral("CSV files to preview:")};
-    lines += paths;
-    return new PlaceholderPage(QStringLiteral("CsvPreviewPage"), QStringLiteral("CSV Preview"),
-                               lines);
+    return new CsvPreviewPage(paths);
 }
 
 }  // namespace qr

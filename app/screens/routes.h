@@ -49,8 +49,8 @@ std::optional<QString> mapTextArgument(const QVariant& argument, const QString& 
 /// The rows and working CSV path of a map argument with "rows" (shared rows) and "csvPath".
 std::optional<std::pair<SharedRows, QString>> rowsArgument(const QVariant& argument);
 
-// The screens that other screens open. Each real screen replaces its placeholder here and
-// nowhere else: the routes and the screens that open them directly build them through these.
+// The screens that other screens open: the routes and the screens that open them directly
+// build them through these, so each screen is made in one place.
 
 /// The location editor over `rows` (shared, changed in place) read from `csvPath`.
 QWidget* makeLocationEditorPage(SharedRows rows, const QString& csvPath);

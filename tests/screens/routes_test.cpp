@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "location_editor_placeholder_page.h"
+#include "location_editor_page.h"
 #include "pdf_viewer_page.h"
 #include "screen_test.h"
 #include "site_details_page.h"
@@ -80,7 +80,7 @@ TEST_F(RoutesTest, ValuesReachTheScreenUnchanged) {
 
     // The rows are handed on by reference: the editor holds the very list it was given.
     auto rows = std::make_shared<Rows>(Rows{Row::fromEntries({{"site", "A"}})});
-    auto* editor = qobject_cast<LocationEditorPlaceholderPage*>(
+    auto* editor = qobject_cast<LocationEditorPage*>(
         navigator()->pushNamed(QStringLiteral("/location_editor"),
                                map({{"rows", QVariant::fromValue(rows)}, {"csvPath", paths[0]}})));
     ASSERT_NE(editor, nullptr);

@@ -14,7 +14,8 @@ QStringList FakeFileDialogs::openCsvFiles(QWidget*) {
     return answer;
 }
 
-QString FakeFileDialogs::chooseFolder(QWidget*, const QString&) {
+QString FakeFileDialogs::chooseFolder(QWidget*, const QString& title) {
+    folderTitles.append(title);
     if (folderAnswers.empty()) return {};
     QString answer = folderAnswers.front();
     folderAnswers.pop_front();

@@ -27,6 +27,8 @@ public:
     /// Each image answer either gives bytes (or cancels) or throws.
     std::deque<std::function<std::optional<QByteArray>()>> imageAnswers;
     int csvCalls = 0;
+    /// The title of every folder dialog opened, in order.
+    QStringList folderTitles;
 };
 
 /// A screen test: its own documents folder and settings file, fake dialogs, and the whole

@@ -1,10 +1,13 @@
 // Opens every screen of the program with sample data and saves a picture of each at the
 // smallest window size and at a wide one, for looking over the screens by eye:
-//   screen_tour OUTPUT_FOLDER
+//   screen_tour OUTPUT_FOLDER [EXPORT.csv]
+// With an export (bench/gen_export makes realistic ones), the job screens show that export.
 // Run it under a real display (or Xvfb) to see the desktop's own fonts and rendering.
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
@@ -13,9 +16,15 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "csv_parser.h"
+#include "csv_preview_page.h"
+#include "location_editor_page.h"
 #include "main.h"
 #include "platform/documents_folder.h"
+#include "platform/file_dialogs.h"
 #include "platform/key_value_store.h"
+#include "report_selection_page.h"
+#include "screens/lazy_field_list.h"
 #include "screens/navigator.h"
 
 namespace {
@@ -43,6 +52,75 @@ QString writeSamples(const QString& dir) {
     csv.open(QIODevice::WriteOnly);
     csv.write("Tag,Site,Building,Room\n1,Depot,Main,Office\n2,Depot,Main,Kitchen\n");
     return dir;
+}
+
+// Answers every folder dialog with one folder.
+class FolderAnswer : public qr::platform::QtFileDialogs {
+public:
+    explicit FolderAnswer(QString folder) : _folder(std::move(folder)) {}
+    QString chooseFolder(QWidget*, const QString&) override { return _folder; }
+
+private:
+    QString _folder;
+};
+
+void clickNamed(qr::Navigator* navigator, const QString& name) {
+    for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
+        if (w->accessibleName() == name && w->isVisible()) {
+            QTest::mouseClick(w, Qt::LeftButton);
+            return;
+        }
+    }
+    std::fprintf(stderr, "no control named %s\n", qPrintable(name));
+}
+
+bool waitForTop(qr::Navigator* navigator, const char* name, int ms = 30000) {
+    return QTest::qWaitFor([&] { return navigator->top()->objectName() == QLatin1String(name); },
+                           ms);
+}
+
+// The job screens: preview, location editor (one room renamed), report selection, a report
+// in the preview, Save ALL while it writes, and home after it.
+void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& csv,
+             const QString& dir) {
+    navigator->pushNamed(QStringLiteral("/csv_preview"), QStringList{csv});
+    auto* preview = qobject_cast<qr::CsvPreviewPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !preview->isLoading(); }, 30000);
+    save(window, out, QStringLiteral("csv_preview"));
+    navigator->pushNamed(QStringLiteral("/csv_preview"), QStringList{});
+    (void)QTest::qWaitFor([&] { return navigator->top()->findChild<QLabel*>() != nullptr; }, 5000);
+    save(window, out, QStringLiteral("csv_preview_empty"));
+
+    auto rows = std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(csv));
+    navigator->pushNamed(QStringLiteral("/location_editor"),
+                         QVariantMap{{"rows", QVariant::fromValue(rows)}, {"csvPath", csv}});
+    auto* editor = qobject_cast<qr::LocationEditorPage*>(navigator->top());
+    save(window, out, QStringLiteral("location_editor"));
+    QLineEdit* room = editor->column(QStringLiteral("Rooms"))->fieldAt(1);
+    room->setFocus();
+    QTest::keyClick(room, Qt::Key_End);
+    QTest::keyClicks(room, QStringLiteral(" east"));
+    (void)QTest::qWaitFor([&] { return editor->justSaved(); }, 10000);
+    window->grab().save(out + QStringLiteral("/location_editor_saved.png"));
+    editor->next();
+    (void)waitForTop(navigator, "ReportSelectionPage");
+    auto* selection = qobject_cast<qr::ReportSelectionPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !selection->isLoading(); }, 30000);
+    save(window, out, QStringLiteral("report_selection"));
+    clickNamed(navigator, QStringLiteral("Appliance Register"));
+    QTest::qWait(100);
+    window->grab().save(out + QStringLiteral("/report_selection_busy.png"));
+    (void)waitForTop(navigator, "PdfViewerPage");
+    QTest::qWait(800);
+    save(window, out, QStringLiteral("report_preview"));
+    navigator->pop();
+    qr::platform::FileDialogs::setShared(std::make_shared<FolderAnswer>(dir));
+    clickNamed(navigator, QStringLiteral("Save ALL Reports"));
+    QTest::qWait(900);
+    window->grab().save(out + QStringLiteral("/save_all_progress.png"));
+    (void)waitForTop(navigator, "HomePage", 120000);
+    window->grab().save(out + QStringLiteral("/home_after_save_all.png"));
+    qr::platform::FileDialogs::setShared(nullptr);
 }
 
 }  // namespace
@@ -102,10 +180,9 @@ int main(int argc, char** argv) {
                            qr::MessageBar::Kind::Error);
     save(&window, out, QStringLiteral("site_details_error"));
     navigator->messageBar()->hide();
-    navigator->pushNamed(QStringLiteral("/location_editor"),
-                         QVariantMap{{"rows", QVariant::fromValue(std::make_shared<qr::Rows>(3))},
-                                     {"csvPath", dir + "/job.csv"}});
-    save(&window, out, QStringLiteral("location_editor_placeholder"));
+    navigator->goHome();
+    tourJob(&window, navigator, out,
+            argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir + QStringLiteral("/job.csv"), dir);
     navigator->goHome();
     for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
         if (w->accessibleName() == QLatin1String("Report Settings"))

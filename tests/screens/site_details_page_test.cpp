@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "location_editor_placeholder_page.h"
+#include "location_editor_page.h"
 #include "screen_test.h"
 
 namespace qr {
@@ -73,19 +73,20 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     QTest::keyClicks(field(QStringLiteral("Site Name")), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    auto* editor = topAs<LocationEditorPlaceholderPage>();
+    auto* editor = topAs<LocationEditorPage>();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->csvPath(), first);
     ASSERT_EQ(editor->rows()->size(), 2);
-    EXPECT_EQ(editor->rows()->at(1).value(QStringLiteral("room")), QStringLiteral("Room 1"));
-    EXPECT_NE(named(QStringLiteral("2 rows read")), nullptr);
+    // The editor holds the very rows read, already in their display form.
+    EXPECT_EQ(editor->rows()->at(1).value(QStringLiteral("room")), QStringLiteral("ROOM 1"));
+    EXPECT_NE(named(QStringLiteral("2 entries")), nullptr);
     const Rows* firstRows = editor->rows().get();
 
     click(QStringLiteral("Back"));
     EXPECT_EQ(field(QStringLiteral("Site Name"))->text(), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    EXPECT_NE(topAs<LocationEditorPlaceholderPage>()->rows().get(), firstRows)
+    EXPECT_NE(topAs<LocationEditorPage>()->rows().get(), firstRows)
         << "a second Next reads the file anew";
 }
 
@@ -101,7 +102,7 @@ TEST_F(SiteDetailsPageTest, AMissingCsvOpensTheEditorWithNoRows) {
     open({tempPath(QStringLiteral("gone.csv"))});
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    EXPECT_EQ(topAs<LocationEditorPlaceholderPage>()->rows()->size(), 0);
+    EXPECT_EQ(topAs<LocationEditorPage>()->rows()->size(), 0);
 }
 
 TEST_F(SiteDetailsPageTest, ACsvThatCannotBeReadIsReportedAndTheScreenStays) {

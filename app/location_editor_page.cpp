@@ -1,0 +1,364 @@
+#include "location_editor_page.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "platform/errors.h"
+#include "screens/lazy_field_list.h"
+#include "screens/navigator.h"
+#include "screens/page_title.h"
+#include "screens/theme.h"
+#include "screens/title_bar.h"
+
+namespace qr {
+
+namespace {
+
+const QColor kGrey(0x75, 0x75, 0x75);
+const QColor kSavedGreen(0x2E, 0x7D, 0x32);
+
+// What a background save hands back: its controller (drafts with their new keys) and the
+// written path, or why it failed.
+struct SaveOutcome {
+    std::shared_ptr<LocationEditorController> job;
+    QString path;
+    QString error;
+};
+
+// A circular arrow, drawn here so it has the accent colour on every desktop.
+QIcon refreshIcon(const QColor& colour) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 4.5, Qt::SolidLine, Qt::FlatCap));
+    QRectF circle(10, 10, 28, 28);
+    painter.drawArc(circle, 60 * 16, 290 * 16);
+    // The head at the arc's open end, pointing along it.
+    QPainterPath head;
+    head.moveTo(27, 4);
+    head.lineTo(38, 12);
+    head.lineTo(26, 18);
+    head.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawPath(head);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+LocationEditorPage::LocationEditorPage(SharedRows rows, const QString& csvPath, QWidget* parent)
+    : QWidget(parent),
+      _rows(rows ? std::move(rows) : std::make_shared<Rows>()),
+      _csvPath(csvPath),
+      _controller(csvPath, _rows),
+      _rowCount(_rows->size()) {
+    setObjectName(QStringLiteral("LocationEditorPage"));
+    theme::whitePage(this);
+    _autoSaveTimer.setSingleShot(true);
+    _autoSaveTimer.setInterval(kAutoSaveDelayMs);
+    connect(&_autoSaveTimer, &QTimer::timeout, this, &LocationEditorPage::_autoSave);
+    _savedMarkTimer.setSingleShot(true);
+    _savedMarkTimer.setInterval(kSavedMarkMs);
+    connect(&_savedMarkTimer, &QTimer::timeout, this, [this] {
+        _justSaved = false;
+        _savedMark->hide();
+    });
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new TitleBar(QString(), theme::kAccent, this);
+    addTitle(bar, QStringLiteral("Edit Locations"), 20, QFont::Normal);
+    _savedMark = theme::label(QStringLiteral("✓ Updated"), 14, QFont::Medium, kSavedGreen);
+    _savedMark->hide();
+    addToTitleBar(bar, _savedMark, false);
+    auto* refresh = new QToolButton;
+    refresh->setIcon(refreshIcon(theme::kAccent));
+    refresh->setIconSize(QSize(24, 24));
+    refresh->setFixedSize(40, 40);
+    refresh->setAutoRaise(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setToolTip(QStringLiteral("Refresh view"));
+    refresh->setAccessibleName(QStringLiteral("Refresh view"));
+    connect(refresh, &QToolButton::clicked, this, &LocationEditorPage::refreshView);
+    addToTitleBar(bar, refresh, true);
+    outer->addWidget(bar);
+
+    auto* info = new QFrame(this);
+    info->setObjectName(QStringLiteral("fileBox"));
+    info->setStyleSheet(
+        QStringLiteral("QFrame#fileBox { background: #FAFAFA; border-top: 1px "
+                       "solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
+    auto* infoRow = new QHBoxLayout(info);
+    infoRow->setContentsMargins(16, 10, 16, 10);
+    QLabel* name = theme::label(fileNameOf(_csvPath), 15, QFont::Bold, Qt::black, info);
+    name->setToolTip(_csvPath);
+    infoRow->addWidget(name, 1);
+    _entries = theme::label(QString(), 14, QFont::Normal, kGrey, info);
+    infoRow->addWidget(_entries);
+    outer->addWidget(info);
+    outer->addWidget(_buildColumns(), 1);
+
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(12, 8, 12, 12);
+    QPushButton* nextButton =
+        theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12, this);
+    nextButton->setFixedHeight(52);
+    connect(nextButton, &QPushButton::clicked, this, &LocationEditorPage::next);
+    bottom->addWidget(nextButton);
+    outer->addLayout(bottom);
+
+    _buildTextControllersFromDrafts();
+}
+
+QWidget* LocationEditorPage::_buildColumns() {
+    auto* area = new QWidget(this);
+    auto* row = new QHBoxLayout(area);
+    row->setContentsMargins(12, 12, 12, 4);
+    row->setSpacing(12);
+    for (const QString& title : {QStringLiteral("Sites"), QStringLiteral("Buildings"),
+                                 QStringLiteral("Rooms"), QStringLiteral("Testers")}) {
+        auto* box = new QFrame(area);
+        box->setObjectName(QStringLiteral("columnBox"));
+        box->setStyleSheet(
+            QStringLiteral("QFrame#columnBox { background: #F5F5F5; "
+                           "border: 1px solid #E6E6E6; border-radius: 10px; }"));
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(2, 12, 2, 2);
+        column->setSpacing(6);
+        QLabel* heading = theme::label(title, 17, QFont::Bold, Qt::black, box);
+        heading->setContentsMargins(10, 0, 10, 0);
+        column->addWidget(heading);
+        auto* list = new LazyFieldList(title, title == QLatin1String("Rooms"), box);
+        connect(list, &LazyFieldList::textEdited, this,
+                [this, title](int index, const QString& text) { _edited(title, index, text); });
+        column->addWidget(list, 1);
+        row->addWidget(box, 1);
+        _columns.append({heading, list});
+    }
+    return area;
+}
+
+LazyFieldList* LocationEditorPage::column(const QString& name) const {
+    for (const auto& [heading, list] : _columns) {
+        if (list->accessibleName() == name) return list;
+    }
+    return nullptr;
+}
+
+void LocationEditorPage::_buildTextControllersFromDrafts() {
+    QStringList rooms;
+    QStringList captions;
+    rooms.reserve(_controller.rooms.size());
+    captions.reserve(_controller.rooms.size());
+    for (const RoomEntry& entry : std::as_const(_controller.rooms)) {
+        rooms.append(entry.room);
+        captions.append(entry.building);
+    }
+    column(QStringLiteral("Sites"))->setEntries(_controller.sites);
+    column(QStringLiteral("Buildings"))->setEntries(_controller.buildings);
+    column(QStringLiteral("Rooms"))->setEntries(rooms, captions);
+    column(QStringLiteral("Testers"))->setEntries(_controller.testers);
+    _showCounts();
+}
+
+void LocationEditorPage::_showCounts() {
+    QString entries = QStringLiteral("%1 entries").arg(_rowCount);
+    _entries->setText(entries);
+    _entries->setAccessibleName(entries);
+    for (const auto& [heading, list] : _columns) {
+        QString text = QStringLiteral("%1 (%2)").arg(list->accessibleName()).arg(list->count());
+        heading->setText(text);
+        heading->setAccessibleName(text);
+    }
+}
+
+void LocationEditorPage::_edited(const QString& column, int index, const QString& text) {
+    if (column == QLatin1String("Sites")) {
+        _controller.sites[index] = text;
+    } else if (column == QLatin1String("Buildings")) {
+        _controller.buildings[index] = text;
+    } else if (column == QLatin1String("Rooms")) {
+        _controller.rooms[index].room = text;
+    } else {
+        _controller.testers[index] = text;
+    }
+    _pendingEdits = true;
+    _scheduleAutoSave();
+}
+
+void LocationEditorPage::_scheduleAutoSave() {
+    _autoSaveTimer.start();  // restarts a pending timer
+}
+
+void LocationEditorPage::_autoSave() {
+    if (_saving) {
+        _saveQueued = true;
+    } else {
+        _startSave();
+    }
+}
+
+void LocationEditorPage::_startSave() {
+    _saving = true;
+    _pendingEdits = false;
+    _saveQueued = false;
+    ++_savesStarted;
+    // The save gets its own controller over the same rows, with a copy of the drafts: the
+    // fields may change the page's drafts while it runs.
+    auto job = std::make_shared<LocationEditorController>(_csvPath, nullptr);
+    job->rows = _rows;
+    job->sites = _controller.sites;
+    job->buildings = _controller.buildings;
+    job->rooms = _controller.rooms;
+    job->testers = _controller.testers;
+    job->siteKeys = _controller.siteKeys;
+    job->buildingKeys = _controller.buildingKeys;
+    job->testerKeys = _controller.testerKeys;
+    _atSaveStart = {_controller.sites, _controller.buildings, _controller.testers,
+                    _controller.rooms};
+
+    auto* watcher = new QFutureWatcher<SaveOutcome>(this);
+    connect(watcher, &QFutureWatcher<SaveOutcome>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        SaveOutcome outcome = watcher->result();
+        _saveFinished(outcome.job, outcome.path, outcome.error);
+    });
+    watcher->setFuture(QtConcurrent::run([job] {
+        try {
+            return SaveOutcome{job, job->applyEditsAndSaveCorrectedCsv(), QString()};
+        } catch (const Error& error) {
+            return SaveOutcome{job, QString(), error.message()};
+        }
+    }));
+}
+
+void LocationEditorPage::_saveFinished(const std::shared_ptr<LocationEditorController>& job,
+                                       const QString& path, const QString& error) {
+    _saving = false;
+    // Even a failed write applied the drafts to the rows first: the new keys are taken over
+    // either way, so the next save finds the rows again.
+    _takeOverDrafts(*job);
+    const bool ok = error.isEmpty();
+    if (ok) {
+        _lastSavedPath = path;
+        _showSavedMark();
+        Q_EMIT saved(path);
+    } else {
+        QString message = QStringLiteral("Could not save the corrected CSV. ") + error;
+        showMessage(this, message, MessageBar::Kind::Error);
+        Q_EMIT saveFailed(message);
+    }
+    // Waiters first: a refresh rebuilds from the rows, which no save may touch meanwhile.
+    const int finished = _savesStarted;
+    QList<Waiter> due;
+    for (qsizetype i = 0; i < _waiters.size();) {
+        if (_waiters[i].afterSave <= finished) {
+            due.append(_waiters.takeAt(i));
+        } else {
+            ++i;
+        }
+    }
+    for (const Waiter& waiter : due) waiter.action(ok);
+    if (_saveQueued && !_saving) _startSave();
+}
+
+void LocationEditorPage::_takeOverDrafts(const LocationEditorController& job) {
+    // Lengths agree: the lists only change length on refresh, which never overlaps a save.
+    auto takeList = [](QStringList& shown, const QStringList& before, const QStringList& saved) {
+        for (qsizetype i = 0; i < shown.size() && i < saved.size(); ++i) {
+            if (shown[i] == before.value(i)) shown[i] = saved[i];  // else typed meanwhile
+        }
+    };
+    takeList(_controller.sites, _atSaveStart.sites, job.sites);
+    takeList(_controller.buildings, _atSaveStart.buildings, job.buildings);
+    takeList(_controller.testers, _atSaveStart.testers, job.testers);
+    _controller.siteKeys = job.siteKeys;
+    _controller.buildingKeys = job.buildingKeys;
+    _controller.testerKeys = job.testerKeys;
+    QStringList captions;
+    captions.reserve(_controller.rooms.size());
+    for (qsizetype i = 0; i < _controller.rooms.size() && i < job.rooms.size(); ++i) {
+        RoomEntry& shown = _controller.rooms[i];
+        const RoomEntry& saved = job.rooms[i];
+        if (shown.room == _atSaveStart.rooms.value(i).room) shown.room = saved.room;
+        shown.buildingKey = saved.buildingKey;
+        shown.roomKey = saved.roomKey;
+        shown.building = saved.building;
+        captions.append(saved.building);
+    }
+    // The captions show the applied building names; the fields keep what was typed.
+    column(QStringLiteral("Rooms"))->setCaptions(captions);
+}
+
+void LocationEditorPage::_showSavedMark() {
+    _justSaved = true;
+    _savedMark->show();
+    _savedMarkTimer.start();
+}
+
+void LocationEditorPage::_saveNow(std::function<void(bool saved)> action) {
+    _autoSaveTimer.stop();
+    int after = _savesStarted;
+    if (!_saving) {
+        _startSave();
+        after = _savesStarted;
+    } else if (_pendingEdits || _saveQueued) {
+        _saveQueued = true;  // the running save lacks the latest edits: one more
+        after = _savesStarted + 1;
+    }
+    _waiters.append({after, std::move(action)});
+}
+
+void LocationEditorPage::next() {
+    if (_leaving) return;
+    _leaving = true;
+    _saveNow([this](bool ok) {
+        _leaving = false;
+        if (!ok || !_lastSavedPath || !isShownScreen(this)) return;
+        Navigator::of(this)->pushNamed(
+            QStringLiteral("/report_selection"),
+            QVariantMap{{QStringLiteral("rows"), QVariant::fromValue(_rows)},
+                        {QStringLiteral("csvPath"), *_lastSavedPath}});
+    });
+}
+
+void LocationEditorPage::refreshView() {
+    if (_refreshing) return;
+    if (!_saving && !_pendingEdits) {
+        _rebuildFromRows();
+        return;
+    }
+    _refreshing = true;
+    _saveNow([this](bool) {
+        _refreshing = false;
+        _rebuildFromRows();
+    });
+}
+
+void LocationEditorPage::_rebuildFromRows() {
+    // Only called while no save runs: the rows are the interface thread's for now.
+    _autoSaveTimer.stop();
+    _pendingEdits = false;
+    _saveQueued = false;
+    _controller.ensureBuildingAndRoom();
+    _controller.rebuildDraftsFromRows();
+    _rowCount = _rows->size();
+    _buildTextControllersFromDrafts();
+}
+
+}  // namespace qr

@@ -1,0 +1,293 @@
+#include "report_selection_page.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include "platform/errors.h"
+#include "platform/file_dialogs.h"
+#include "report_csv_adapter.h"
+#include "reports/report_generators.h"
+#include "save_all.h"
+#include "screens/busy_spinner.h"
+#include "screens/navigator.h"
+#include "screens/page_title.h"
+#include "screens/theme.h"
+#include "screens/title_bar.h"
+#include "site_details_loader.h"
+
+namespace qr {
+
+namespace {
+
+constexpr int kMaxBodyWidth = 700;
+const QColor kSaveGreen(0x2E, 0x7D, 0x32);
+const QString kFolderTitle = QStringLiteral("Choose folder to save all reports");
+
+// Results carried back from the worker threads.
+struct LoadOutcome {
+    QList<Appliance> records;
+    QString error;
+};
+struct ReportOutcome {
+    QString path;
+    QString error;
+};
+struct SaveAllOutcome {
+    QString jobFolder;
+    QString error;
+};
+
+// A spinner at the right end of a button, hidden until the button's work runs.
+void addSpinner(QPushButton* button) {
+    auto* inside = new QHBoxLayout(button);
+    inside->setContentsMargins(0, 0, 18, 0);
+    inside->addStretch(1);
+    auto* spinner = new BusySpinner(Qt::white, 22, button);
+    spinner->hide();
+    inside->addWidget(spinner);
+}
+
+}  // namespace
+
+ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent)
+    : QWidget(parent), _csvPath(csvPath) {
+    setObjectName(QStringLiteral("ReportSelectionPage"));
+    theme::whitePage(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new TitleBar(QString(), theme::kAccent, this);
+    addTitle(bar, QStringLiteral("Select Report"), 22, QFont::Bold);
+    outer->addWidget(bar);
+
+    auto* body = new QWidget(this);
+    body->setMaximumWidth(kMaxBodyWidth);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 8, 24, 20);
+    column->setSpacing(12);
+    auto* scroll = new QScrollArea(body);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _reportArea = new QWidget;
+    _reportArea->setObjectName(QStringLiteral("reportArea"));
+    _reportList = new QVBoxLayout(_reportArea);
+    _reportList->setContentsMargins(0, 8, 0, 8);
+    _reportList->setSpacing(14);
+    _loadingIndicator = new BusySpinner(theme::kAccent, 40, _reportArea);
+    _loadingIndicator->setAccessibleName(QStringLiteral("Loading"));
+    _reportList->addStretch(1);
+    _reportList->addWidget(_loadingIndicator, 0, Qt::AlignCenter);
+    _reportList->addStretch(1);
+    scroll->setWidget(_reportArea);
+    column->addWidget(scroll, 1);
+
+    _progressText = theme::label(QString(), 14, QFont::Normal, QColor(0x42, 0x42, 0x42), body);
+    _progress = new QProgressBar(body);
+    _progress->setTextVisible(false);
+    _progress->setFixedHeight(6);
+    _progress->setAccessibleName(QStringLiteral("Save ALL progress"));
+    _progress->setStyleSheet(
+        QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 3px; }"
+                       "QProgressBar::chunk { background: %1; border-radius: 3px; }")
+            .arg(theme::css(kSaveGreen)));
+    _progressText->hide();
+    _progress->hide();
+    column->addWidget(_progressText);
+    column->addWidget(_progress);
+    _saveAll =
+        theme::button(QStringLiteral("Save ALL Reports"), kSaveGreen, Qt::white, 16, 12, body);
+    _saveAll->setStyleSheet(_saveAll->styleSheet() +
+                            QStringLiteral("QPushButton { font-weight: 700; }"));
+    _saveAll->setFixedHeight(55);
+    addSpinner(_saveAll);
+    connect(_saveAll, &QPushButton::clicked, this, &ReportSelectionPage::saveAllReports);
+    column->addWidget(_saveAll);
+    auto* centring = new QHBoxLayout;
+    centring->addStretch(1);
+    centring->addWidget(body, 100);
+    centring->addStretch(1);
+    outer->addLayout(centring, 1);
+    _loadAppliances();
+}
+
+void ReportSelectionPage::_loadAppliances() {
+    auto* watcher = new QFutureWatcher<LoadOutcome>(this);
+    connect(watcher, &QFutureWatcher<LoadOutcome>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        LoadOutcome outcome = watcher->result();
+        _loading = false;
+        if (outcome.error.isEmpty()) {
+            _showReports(outcome.records);
+        } else {
+            _showLoadFailure(outcome.error);
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([path = _csvPath] {
+        try {
+            return LoadOutcome{parseCsvToAppliances(path), QString()};
+        } catch (const Error& error) {
+            return LoadOutcome{{}, error.message()};
+        }
+    }));
+}
+
+void ReportSelectionPage::_showReports(const QList<Appliance>& records) {
+    _records = records;
+    _site = loadSavedSiteDetails();
+    delete _loadingIndicator;
+    _loadingIndicator = nullptr;
+    while (QLayoutItem* item = _reportList->takeAt(0)) delete item;
+    QWidget* previous = nullptr;
+    for (ReportKind kind : offeredReports(_records)) {
+        QPushButton* button = buildBtn(reportButtonLabel(kind), kind);
+        _reportList->addWidget(button);
+        button->show();  // now, not when the layout gets round to it
+        _buttons[kind] = button;
+        if (previous) setTabOrder(previous, button);
+        previous = button;
+    }
+    if (previous) setTabOrder(previous, _saveAll);
+    _reportList->addStretch(1);
+}
+
+void ReportSelectionPage::_showLoadFailure(const QString& message) {
+    QString text = QStringLiteral("Could not read the CSV file. ") + message;
+    showMessage(this, text, MessageBar::Kind::Error);
+    _loadingIndicator->hide();
+    QLabel* note = theme::label(QStringLiteral("The reports cannot be made from this file."), 16,
+                                QFont::Normal, QColor(0x75, 0x75, 0x75), _reportArea);
+    note->setAlignment(Qt::AlignCenter);
+    note->setWordWrap(true);
+    _reportList->insertWidget(1, note);
+    note->show();
+}
+
+QStringList ReportSelectionPage::offeredLabels() const {
+    QStringList labels;
+    for (ReportKind kind : offeredReports(_records)) {
+        if (_buttons.count(kind)) labels.append(_buttons.at(kind)->text());
+    }
+    return labels;
+}
+
+QPushButton* ReportSelectionPage::buildBtn(const QString& label, ReportKind kind) {
+    QPushButton* button = theme::button(label, theme::kAccent, Qt::white, 16, 12, _reportArea);
+    button->setStyleSheet(button->styleSheet() +
+                          QStringLiteral("QPushButton { font-weight: 600; }"));
+    button->setFixedHeight(55);
+    addSpinner(button);
+    connect(button, &QPushButton::clicked, this, [this, kind] { generate(kind); });
+    return button;
+}
+
+void ReportSelectionPage::_setBusy(QPushButton* button, bool busy) {
+    if (auto* spinner = button->findChild<BusySpinner*>()) spinner->setVisible(busy);
+    button->setProperty("busy", busy);
+}
+
+void ReportSelectionPage::generate(ReportKind kind) {
+    if (_loading || _busy.count(kind) || !_buttons.count(kind)) return;
+    _busy.insert(kind);
+    QPushButton* button = _buttons.at(kind);
+    _setBusy(button, true);
+    auto* watcher = new QFutureWatcher<ReportOutcome>(this);
+    connect(watcher, &QFutureWatcher<ReportOutcome>::finished, this, [this, watcher, kind] {
+        watcher->deleteLater();
+        _busy.erase(kind);
+        _setBusy(_buttons.at(kind), false);
+        ReportOutcome outcome = watcher->result();
+        if (!outcome.error.isEmpty()) {
+            showMessage(this,
+                        QStringLiteral("Could not write the %1. ").arg(reportButtonLabel(kind)) +
+                            outcome.error,
+                        MessageBar::Kind::Error);
+        } else if (isShownScreen(this)) {
+            Navigator::of(this)->pushNamed(QStringLiteral("/pdf_viewer"),
+                                           QVariantMap{{QStringLiteral("path"), outcome.path}});
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([kind, records = _records, site = _site] {
+        try {
+            QList<Appliance> chosen = selectFor(kind, records, false);
+            return ReportOutcome{reportGenerators().at(kind)(chosen, site), QString()};
+        } catch (const Error& error) {
+            return ReportOutcome{QString(), error.message()};
+        }
+    }));
+}
+
+void ReportSelectionPage::saveAllReports() {
+    if (_savingAll) return;
+    // Read afresh: Save ALL does not depend on what the screen loaded.
+    const SiteDetails site = loadSavedSiteDetails();
+    const QString folder = platform::FileDialogs::shared()->chooseFolder(this, kFolderTitle);
+    if (folder.isEmpty()) return;
+    _savingAll = true;
+    _setBusy(_saveAll, true);
+    _progress->setRange(0, 0);
+    _progressText->setText(QStringLiteral("Preparing reports…"));
+    _progressText->show();
+    _progress->show();
+
+    auto* watcher = new QFutureWatcher<SaveAllOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::progressTextChanged, this, [this, watcher] {
+        _showProgress(watcher->progressValue(), watcher->progressMaximum(),
+                      watcher->progressText());
+    });
+    connect(watcher, &QFutureWatcher<SaveAllOutcome>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        SaveAllOutcome outcome = watcher->future().resultCount() > 0
+                                     ? watcher->result()
+                                     : SaveAllOutcome{QString(), QStringLiteral("nothing written")};
+        _saveAllFinished(outcome.jobFolder, outcome.error);
+    });
+    watcher->setFuture(
+        QtConcurrent::run([csv = _csvPath, site, folder](QPromise<SaveAllOutcome>& promise) {
+            try {
+                SaveAllResult result =
+                    qr::saveAllReports(csv, site, folder, reportGenerators(),
+                                       [&promise](int index, int count, const QString& label) {
+                                           promise.setProgressRange(0, count);
+                                           promise.setProgressValueAndText(index, label);
+                                       });
+                promise.addResult(SaveAllOutcome{result.jobFolder, QString()});
+            } catch (const Error& error) {
+                promise.addResult(SaveAllOutcome{QString(), error.message()});
+            }
+        }));
+}
+
+void ReportSelectionPage::_showProgress(int index, int count, const QString& label) {
+    if (count <= 0) return;
+    _progress->setRange(0, count);
+    _progress->setValue(index - 1);
+    QString text = QStringLiteral("Writing report %1 of %2: %3").arg(index).arg(count).arg(label);
+    _progressText->setText(text);
+    _progressText->setAccessibleName(text);
+}
+
+void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QString& error) {
+    _savingAll = false;
+    _setBusy(_saveAll, false);
+    _progressText->hide();
+    _progress->hide();
+    if (!error.isEmpty()) {
+        showMessage(this, QStringLiteral("Could not save all reports. ") + error,
+                    MessageBar::Kind::Error);
+        return;
+    }
+    if (!isShownScreen(this)) return;
+    Navigator* navigator = Navigator::of(this);
+    navigator->goHome();
+    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder);
+}
+
+}  // namespace qr

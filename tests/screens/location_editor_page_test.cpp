@@ -1,0 +1,218 @@
+#include "location_editor_page.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+
+#include "csv_parser.h"
+#include "report_selection_page.h"
+#include "screen_test.h"
+#include "screens/lazy_field_list.h"
+#include "screens/routes.h"
+
+namespace qr {
+namespace {
+
+// Two sites, three buildings (one missing), four building-and-room pairs, two testers.
+const QByteArray kJob =
+    "Test ID,Site,Building,Room,Tester Name\n"
+    "1,Depot,Main,Kitchen,Ann\n"
+    "2,depot ,main,Office,ann\n"
+    "3,Yard,,Store,Bob\n"
+    "4,Yard,Annex,,Bob\n";
+
+class LocationEditorPageTest : public testing::ScreenTest {
+protected:
+    LocationEditorPage* open(const QByteArray& csv) {
+        QString path = file(QStringLiteral("merged.csv"), csv);
+        auto rows = std::make_shared<Rows>(CsvParser::parseCsv(path));
+        navigator()->push(makeLocationEditorPage(rows, path));
+        auto* page = topAs<LocationEditorPage>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    QString corrected() const { return docs() + QStringLiteral("/merged_corrected.csv"); }
+    // The corrected file's value under `key` in the row whose test id is `id`.
+    QString savedValue(const QString& id, const QString& key) const {
+        for (const Row& row : CsvParser::parseCsv(corrected())) {
+            if (row.value(QStringLiteral("testid")) == id) return row.value(key);
+        }
+        return QStringLiteral("<no row %1>").arg(id);
+    }
+    // Types `text` at the end of the field named `name`.
+    void append(const QString& name, const QString& text) {
+        QLineEdit* edit = field(name);
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, text);
+    }
+    // Replaces the text of the field named `name` as a user would: select all, type.
+    void retype(const QString& name, const QString& text) {
+        QLineEdit* edit = field(name);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+};
+
+TEST_F(LocationEditorPageTest, ShowsTheDistinctLocationsWithCountsAndCaptions) {
+    LocationEditorPage* page = open(kJob);
+    for (const char* name : {"merged.csv", "4 entries", "Sites (2)", "Buildings (3)", "Rooms (4)",
+                             "Testers (2)", "Refresh view", "Next"}) {
+        EXPECT_NE(named(QString::fromUtf8(name)), nullptr) << name;
+    }
+    EXPECT_EQ(field(QStringLiteral("Sites 1"))->text(), QStringLiteral("DEPOT"));
+    EXPECT_EQ(field(QStringLiteral("Buildings 3"))->text(), QStringLiteral("NO BUILDING"));
+    EXPECT_EQ(field(QStringLiteral("Testers 2"))->text(), QStringLiteral("BOB"));
+    LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
+    ASSERT_NE(rooms, nullptr);
+    EXPECT_EQ(rooms->texts(), QStringList({"UNKNOWN ROOM", "KITCHEN", "OFFICE", "STORE"}));
+    QStringList captions;
+    for (int i = 0; i < rooms->count(); ++i) captions.append(rooms->caption(i));
+    EXPECT_EQ(captions, QStringList({"ANNEX", "MAIN", "MAIN", "NO BUILDING"}));
+    EXPECT_FALSE(page->justSaved());
+    EXPECT_FALSE(QFile::exists(corrected())) << "opening the editor saves nothing";
+}
+
+TEST_F(LocationEditorPageTest, ABurstOfTypingIsUpperCasedAndSavedOnceAfterThePause) {
+    LocationEditorPage* page = open(kJob);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
+    retype(QStringLiteral("Rooms 2"), QStringLiteral("pantry"));
+    EXPECT_EQ(field(QStringLiteral("Rooms 2"))->text(), QStringLiteral("PANTRY"));
+    EXPECT_EQ(page->controller().rooms[1].room, QStringLiteral("PANTRY"));
+    QTest::qWait(200);
+    append(QStringLiteral("Rooms 2"), QStringLiteral("x"));
+    // A timer not restarted by the second key would save 100 ms after it.
+    QTest::qWait(180);
+    EXPECT_EQ(saves.count(), 0);
+    QTRY_COMPARE(saves.count(), 1);
+    EXPECT_EQ(saves.at(0).at(0).toString(), corrected());
+    EXPECT_TRUE(page->justSaved());
+    EXPECT_NE(named(QStringLiteral("✓ Updated")), nullptr);
+    EXPECT_EQ(savedValue("1", QStringLiteral("Room")), QStringLiteral("PANTRYX"));
+    EXPECT_EQ(savedValue("1", QStringLiteral("room")), QStringLiteral("PANTRYX"));
+    EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), QStringLiteral("PANTRYX"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->justSaved(), 2000);
+    EXPECT_EQ(saves.count(), 1);
+}
+
+TEST_F(LocationEditorPageTest, NextRightAfterAnEditSavesAndPassesTheCorrectedFile) {
+    LocationEditorPage* page = open(kJob);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
+    append(QStringLiteral("Buildings 2"), QStringLiteral(" hall"));
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    EXPECT_EQ(topAs<ReportSelectionPage>()->csvPath(), corrected());
+    EXPECT_EQ(saves.count(), 1);
+    EXPECT_EQ(savedValue("2", QStringLiteral("Building")), QStringLiteral("MAIN HALL"));
+    // The timer the edit started was cancelled: no second save comes later.
+    QTest::qWait(LocationEditorPage::kAutoSaveDelayMs + 150);
+    EXPECT_EQ(saves.count(), 1);
+}
+
+TEST_F(LocationEditorPageTest, NextWithoutEditsStillWritesTheFilledInLocations) {
+    open(kJob);
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    EXPECT_EQ(topAs<ReportSelectionPage>()->csvPath(), corrected());
+    EXPECT_EQ(savedValue("3", QStringLiteral("Building")), QStringLiteral("NO BUILDING"));
+    EXPECT_EQ(savedValue("4", QStringLiteral("room")), QStringLiteral("UNKNOWN ROOM"));
+    EXPECT_EQ(savedValue("2", QStringLiteral("Site")), QStringLiteral("DEPOT"));
+}
+
+TEST_F(LocationEditorPageTest, AJobWithoutRowsShowsEmptyColumns) {
+    open("Test ID,Site,Building,Room\n");
+    for (const char* name :
+         {"0 entries", "Sites (0)", "Buildings (0)", "Rooms (0)", "Testers (0)"}) {
+        EXPECT_NE(named(QString::fromUtf8(name)), nullptr) << name;
+    }
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    EXPECT_EQ(testing::readFile(corrected()), QByteArray("\n"));
+}
+
+TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntries) {
+    LocationEditorPage* page = open(kJob);
+    retype(QStringLiteral("Rooms 3"), QStringLiteral("kitchen"));  // OFFICE becomes KITCHEN
+    click(QStringLiteral("Refresh view"));
+    QTRY_COMPARE(page->column(QStringLiteral("Rooms"))->count(), 3);
+    EXPECT_NE(named(QStringLiteral("Rooms (3)")), nullptr);
+    EXPECT_EQ(page->column(QStringLiteral("Rooms"))->texts(),
+              QStringList({"UNKNOWN ROOM", "KITCHEN", "STORE"}));
+    EXPECT_EQ(savedValue("2", QStringLiteral("Room")), QStringLiteral("KITCHEN"));
+    EXPECT_EQ(page->lastSavedPath(), std::optional<QString>(corrected()));
+}
+
+TEST_F(LocationEditorPageTest, BackWithinThePauseDiscardsTheChange) {
+    auto rows =
+        std::make_shared<Rows>(CsvParser::parseCsv(file(QStringLiteral("merged.csv"), kJob)));
+    navigator()->push(makeLocationEditorPage(rows, tempPath(QStringLiteral("merged.csv"))));
+    append(QStringLiteral("Sites 1"), QStringLiteral("X"));
+    click(QStringLiteral("Back"));
+    QTest::qWait(LocationEditorPage::kAutoSaveDelayMs + 200);
+    EXPECT_FALSE(QFile::exists(corrected()));
+    EXPECT_EQ(rows->at(0).value(QStringLiteral("Site")), QStringLiteral("Depot"));
+}
+
+TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
+    LocationEditorPage* page = open(kJob);
+    ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
+    QSignalSpy failures(page, &LocationEditorPage::saveFailed);
+    append(QStringLiteral("Rooms 1"), QStringLiteral("2"));
+    QTRY_COMPARE(failures.count(), 1);
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Could not save the corrected CSV.")))
+        << message().toStdString();
+    EXPECT_TRUE(message().contains(corrected())) << message().toStdString();
+    EXPECT_FALSE(page->justSaved());
+    click(QStringLiteral("Next"));
+    QTRY_COMPARE(failures.count(), 2);
+    EXPECT_EQ(navigator()->top(), page);
+    EXPECT_EQ(page->lastSavedPath(), std::nullopt);
+
+    // Once the file can be written, the next save writes the edit made before.
+    ASSERT_TRUE(QDir(corrected()).removeRecursively());
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    EXPECT_EQ(savedValue("4", QStringLiteral("Room")), QStringLiteral("UNKNOWN ROOM2"));
+}
+
+TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
+    // Large enough that a save takes a while, so the second key lands while it runs.
+    QByteArray csv = "Test ID,Building,Room\n";
+    for (int i = 0; i < 60000; ++i) {
+        csv += QByteArray::number(i) + ",Block " + QByteArray::number(i % 20) + ",Room " +
+               QByteArray::number(i % 1500) + "\n";
+    }
+    LocationEditorPage* page = open(csv);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
+    QLineEdit* edit = field(QStringLiteral("Rooms 1"));
+    ASSERT_NE(edit, nullptr);
+    const QString before = edit->text();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->isSaving(); }, 2000));
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    QTRY_COMPARE_WITH_TIMEOUT(saves.count(), 1, 5000);
+    EXPECT_EQ(edit->text(), before + "AB");
+    EXPECT_EQ(page->controller().rooms[0].room, before + "AB");
+    QTRY_COMPARE_WITH_TIMEOUT(saves.count(), 2, 5000);
+    EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), before + "AB");
+    EXPECT_EQ(savedValue("0", QStringLiteral("room")), before + "AB");
+}
+
+TEST_F(LocationEditorPageTest, TabWalksTheEntriesOfAColumnInOrder) {
+    open(kJob);
+    QLineEdit* first = field(QStringLiteral("Rooms 1"));
+    first->setFocus();
+    for (const char* expected : {"Rooms 2", "Rooms 3", "Rooms 4", "Testers 1"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QString::fromUtf8(expected));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Rooms 4"));
+}
+
+}  // namespace
+}  // namespace qr

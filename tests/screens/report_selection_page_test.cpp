@@ -1,0 +1,172 @@
+#include "report_selection_page.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "pdf_viewer_page.h"
+#include "screen_test.h"
+
+namespace qr {
+namespace {
+
+const QByteArray kHeader =
+    "Test ID,Date,Building,Room,Appliance,Result,RCD Result,Leakage,Print Message,"
+    "Earth Bond Result Read Limit\n";
+
+class ReportSelectionPageTest : public testing::ScreenTest {
+protected:
+    ReportSelectionPage* open(const QByteArray& rows) {
+        return openPath(file(QStringLiteral("job.csv"), kHeader + rows));
+    }
+    ReportSelectionPage* openPath(const QString& path) {
+        navigator()->pushNamed(QStringLiteral("/report_selection"),
+                               QVariantMap{{QStringLiteral("csvPath"), path}});
+        auto* page = topAs<ReportSelectionPage>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    bool waitLoaded(ReportSelectionPage* page) {
+        return QTest::qWaitFor([page] { return !page->isLoading(); }, 5000);
+    }
+    void setSiteName(const QString& name) {
+        platform::KeyValueStore::shared()->set(QStringLiteral("site_last_name"), name);
+    }
+};
+
+TEST_F(ReportSelectionPageTest, SelectionRulesDecideTheButtonsShown) {
+    const QStringList always{"Appliance Register", "Totals Report"};
+    struct Case {
+        const char* name;
+        QByteArray rows;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"no data rows", "", always},
+        {"a pass with nothing else", "1,05/03/2024,A,R,Kettle,Pass,,,,\n", always},
+        {"'FAIL' fails, 'Failed' does not",
+         "1,05/03/2024,A,R,Kettle,FAIL,,,,\n2,05/03/2024,A,R,Lamp,Failed,,,,\n",
+         {"Appliance Register", "Fails Report", "Totals Report"}},
+        {"RCD readings of '-' and 'N/A' are no RCD test",
+         "1,,A,R,Board,Pass,-,,,\n2,,A,R,Board,Pass,N/A,,,\n", always},
+        {"an RCD trip time",
+         "1,,A,R,Board,Pass,25,,,\n",
+         {"Appliance Register", "RCD Report", "Totals Report"}},
+        {"an emergency light",
+         "1,,A,R,Exit Sign,Pass,,,Emergency Test OK,\n",
+         {"Appliance Register", "Emergency / Exit Light Report", "Totals Report"}},
+        {"a microwave with a reading, with a unit, of zero",
+         "1,,A,R,Microwave,Pass,,0.4,,\n2,,A,R,Microwave,Pass,,0.4 mW,,\n"
+         "3,,A,R,Microwave,Pass,,0,,\n",
+         {"Appliance Register", "Microwave Leakage Report", "Totals Report"}},
+        {"a microwave reading of '<0.1'", "1,,A,R,Microwave,Pass,,<0.1,,\n", always},
+        {"every report, in button order",
+         "1,,A,R,Microwave,Fail,,0.4,,\n2,,A,R,Board,Pass,30,,,\n"
+         "3,,A,R,Exit Sign,Pass,,,Mains test,\n",
+         {"Appliance Register", "Fails Report", "RCD Report", "Emergency / Exit Light Report",
+          "Microwave Leakage Report", "Totals Report"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportSelectionPage* page = open(c.rows);
+        ASSERT_TRUE(waitLoaded(page));
+        EXPECT_EQ(page->offeredLabels(), c.buttons);
+        for (const QString& label : c.buttons)
+            EXPECT_NE(button(label), nullptr) << label.toStdString();
+        navigator()->goHome();
+    }
+}
+
+TEST_F(ReportSelectionPageTest, AReportIsWrittenInTheBackgroundAndOpensInThePreview) {
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,FAIL,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Fails Report"));
+    EXPECT_TRUE(page->isGenerating(ReportKind::Fails));
+    ASSERT_TRUE(waitForTop(QStringLiteral("PdfViewerPage"), 10000));
+    auto* viewer = topAs<PdfViewerPage>();
+    EXPECT_TRUE(viewer->path().startsWith(docs())) << viewer->path().toStdString();
+    EXPECT_TRUE(QFileInfo(viewer->path()).size() > 0);
+    EXPECT_EQ(viewer->failure(), QString());
+    EXPECT_FALSE(page->isGenerating(ReportKind::Fails));
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(navigator()->top(), page);
+}
+
+TEST_F(ReportSelectionPageTest, AReportFinishedAfterLeavingOpensNothing) {
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Appliance Register"));
+    navigator()->pop();
+    QTest::qWait(1500);
+    EXPECT_EQ(navigator()->depth(), 1);
+}
+
+TEST_F(ReportSelectionPageTest, SaveAllWritesTheJobFolderAndGoesHome) {
+    setSiteName(QStringLiteral("Block A/B"));
+    QString csv = file(QStringLiteral("job.csv"),
+                       kHeader +
+                           "1,05/03/2024,A,R,Kettle,Fail,,,,\n2,2024-04-01,A,R,Board,Pass,25,,,\n"
+                           "3,2024-04-01,A,R,Microwave,Pass,,0.4,,0.1\n");
+    navigator()->pushNamed(QStringLiteral("/site_details"), QStringList{csv});
+    ReportSelectionPage* page = openPath(csv);
+    ASSERT_TRUE(waitLoaded(page));
+    const QString folder = tempPath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    _dialogs->folderAnswers.push_back(folder);
+    click(QStringLiteral("Save ALL Reports"));
+    EXPECT_EQ(_dialogs->folderTitles, QStringList{"Choose folder to save all reports"});
+    EXPECT_TRUE(page->isSavingAll());
+    ASSERT_TRUE(waitForTop(QStringLiteral("HomePage"), 20000));
+    EXPECT_EQ(navigator()->depth(), 1);
+    const QString job = folder + QStringLiteral("/Block A-B - 2024-04-01");
+    // The microwave has an earth bond reading, so Save ALL leaves its report out.
+    EXPECT_EQ(
+        QDir(job).entryList(QDir::Files, QDir::Name),
+        QStringList({"Block A-B - Appliance_Register_2024-04-01.pdf",
+                     "Block A-B - Data_2024-04-01.csv", "Block A-B - Fails_Report_2024-04-01.pdf",
+                     "Block A-B - RCD_Report_2024-04-01.pdf",
+                     "Block A-B - Totals_Report_2024-04-01.pdf"}));
+    EXPECT_EQ(testing::readFile(job + QStringLiteral("/Block A-B - Data_2024-04-01.csv")),
+              testing::readFile(csv));
+    EXPECT_TRUE(message().contains(job)) << message().toStdString();
+}
+
+TEST_F(ReportSelectionPageTest, CancellingTheFolderDialogChangesNothing) {
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Save ALL Reports"));
+    QTest::qWait(100);
+    EXPECT_FALSE(page->isSavingAll());
+    EXPECT_EQ(navigator()->top(), page);
+    EXPECT_EQ(_dialogs->folderTitles.size(), 1);
+}
+
+TEST_F(ReportSelectionPageTest, AFolderThatCannotBeWrittenIsReportedAndTheScreenStays) {
+    setSiteName(QStringLiteral("Depot"));
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    const QString notAFolder = file(QStringLiteral("plain.txt"), "x");
+    _dialogs->folderAnswers.push_back(notAFolder);
+    click(QStringLiteral("Save ALL Reports"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 10000));
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Could not save all reports.")))
+        << message().toStdString();
+    EXPECT_TRUE(message().contains(notAFolder)) << message().toStdString();
+    EXPECT_EQ(navigator()->top(), page);
+    EXPECT_FALSE(page->isSavingAll());
+    EXPECT_NE(button(QStringLiteral("Appliance Register")), nullptr);
+}
+
+TEST_F(ReportSelectionPageTest, ACsvThatCannotBeReadIsReportedAndSaveAllStaysUsable) {
+    const QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xc3\x28\n");
+    ReportSelectionPage* page = openPath(bad);
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_TRUE(message().startsWith(QStringLiteral("Could not read the CSV file.")))
+        << message().toStdString();
+    EXPECT_TRUE(message().contains(bad)) << message().toStdString();
+    EXPECT_EQ(page->offeredLabels(), QStringList());
+    EXPECT_TRUE(button(QStringLiteral("Save ALL Reports"))->isEnabled());
+    EXPECT_NE(named(QStringLiteral("Back")), nullptr);
+}
+
+}  // namespace
+}  // namespace qr

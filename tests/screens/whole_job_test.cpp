@@ -1,0 +1,129 @@
+// One job through the window, as a user runs it: exports chosen, site details typed,
+// locations corrected, a report previewed, every report saved into a folder.
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "csv_parser.h"
+#include "location_editor_page.h"
+#include "pdf_viewer_page.h"
+#include "report_selection_page.h"
+#include "screen_test.h"
+#include "screens/lazy_field_list.h"
+
+namespace qr {
+namespace {
+
+const QByteArray kHeader = "Test ID,Date,Site,Building,Room,Appliance,Result,Tester Name\n";
+
+class WholeJobTest : public testing::ScreenTest {
+protected:
+    // Gives the field of `column` that shows `text` (under `caption`, when given) a new text,
+    // typed as a user would.
+    void rename(const QString& column, const QString& text, const QString& typed,
+                const QString& caption = QString()) {
+        auto* editor = topAs<LocationEditorPage>();
+        ASSERT_NE(editor, nullptr);
+        LazyFieldList* list = editor->column(column);
+        int index = -1;
+        for (int i = 0; i < list->count() && index < 0; ++i) {
+            if (list->texts()[i] == text && (caption.isEmpty() || list->caption(i) == caption)) {
+                index = i;
+            }
+        }
+        ASSERT_GE(index, 0) << text.toStdString();
+        QLineEdit* edit = list->fieldAt(index);
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->accessibleName(), QStringLiteral("%1 %2").arg(column).arg(index + 1));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    }
+    // The text a PDF reader gets out of the file, or the empty text without one.
+    static QString pdfText(const QString& path) {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) return {};
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        reader.waitForFinished(10000);
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+};
+
+TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
+    const QString first =
+        file(QStringLiteral("morning.csv"), kHeader +
+                                                "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n"
+                                                "2,05/03/2024,Depot,main ,Office,Lamp,Fail,Ann\n");
+    const QString second = file(QStringLiteral("afternoon.csv"),
+                                kHeader + "3,06/03/2024,Depot,Annex,Kitchen,Toaster,Pass,Bob\n");
+    _dialogs->csvAnswers.push_back({first, second});
+    const QString out = tempPath(QStringLiteral("saved"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    _dialogs->folderAnswers.push_back(out);
+
+    click(QStringLiteral("Create New Report"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
+    click(QStringLiteral("Select CSV Files"));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    field(QStringLiteral("Site Name"))->clear();
+    QTest::keyClicks(field(QStringLiteral("Site Name")), QStringLiteral("North Depot"));
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
+    EXPECT_NE(named(QStringLiteral("3 entries")), nullptr);
+    EXPECT_NE(named(QStringLiteral("Rooms (3)")), nullptr);
+
+    // Only the kitchen of MAIN is renamed; ANNEX, sorted first, has a kitchen too.
+    rename(QStringLiteral("Rooms"), QStringLiteral("KITCHEN"), QStringLiteral("staff kitchen"),
+           QStringLiteral("MAIN"));
+    rename(QStringLiteral("Buildings"), QStringLiteral("MAIN"), QStringLiteral("main block"));
+    auto* editor = topAs<LocationEditorPage>();
+    EXPECT_EQ(editor->column(QStringLiteral("Rooms"))->texts(),
+              QStringList({"KITCHEN", "STAFF KITCHEN", "OFFICE"}));
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    auto* selection = topAs<ReportSelectionPage>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selection->isLoading(); }, 5000));
+    EXPECT_EQ(selection->offeredLabels(),
+              QStringList({"Appliance Register", "Fails Report", "Totals Report"}));
+
+    click(QStringLiteral("Appliance Register"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("PdfViewerPage"), 10000));
+    auto* viewer = topAs<PdfViewerPage>();
+    EXPECT_GE(viewer->pageCount(), 1);
+    QString preview = pdfText(viewer->path());
+    if (!preview.isEmpty()) {
+        EXPECT_TRUE(preview.contains(QStringLiteral("MAIN BLOCK"))) << preview.toStdString();
+        EXPECT_TRUE(preview.contains(QStringLiteral("North Depot"))) << preview.toStdString();
+    }
+    click(QStringLiteral("Back"));
+    ASSERT_EQ(navigator()->top(), selection);
+
+    click(QStringLiteral("Save ALL Reports"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("HomePage"), 20000));
+    EXPECT_EQ(navigator()->depth(), 1);
+
+    const QString job = out + QStringLiteral("/North Depot - 2024-03-06");
+    EXPECT_EQ(QDir(job).entryList(QDir::Files, QDir::Name),
+              QStringList({"North Depot - Appliance_Register_2024-03-06.pdf",
+                           "North Depot - Data_2024-03-06.csv",
+                           "North Depot - Fails_Report_2024-03-06.pdf",
+                           "North Depot - Totals_Report_2024-03-06.pdf"}));
+    Rows data = CsvParser::parseCsv(job + QStringLiteral("/North Depot - Data_2024-03-06.csv"));
+    ASSERT_EQ(data.size(), 3);
+    QStringList places;
+    for (const Row& row : data) {
+        places.append(row.value(QStringLiteral("testid")) + ":" + row.value("Building") + "/" +
+                      row.value("Room") + "/" + row.value("Site"));
+    }
+    EXPECT_EQ(places, QStringList({"1:MAIN BLOCK/STAFF KITCHEN/DEPOT", "2:MAIN BLOCK/OFFICE/DEPOT",
+                                   "3:ANNEX/KITCHEN/DEPOT"}));
+    QString fails = pdfText(job + QStringLiteral("/North Depot - Fails_Report_2024-03-06.pdf"));
+    if (!fails.isEmpty()) {
+        EXPECT_TRUE(fails.contains(QStringLiteral("Lamp"))) << fails.toStdString();
+        EXPECT_FALSE(fails.contains(QStringLiteral("Kettle"))) << fails.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qr
