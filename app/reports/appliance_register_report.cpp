@@ -104,24 +104,18 @@ QString ApplianceRegisterReport::generate(QList<Appliance>& records,
                                           const SiteDetails& siteDetails) {
     ReportFrame::_sortByLocation(records);
     const ReportSettings settings = ReportSettings::load();
-    const LocationGroups groups = ReportFrame::_groupByLocation(records, &_locationLabel);
-
-    Document document(PageSetup::a4(kMargin));
-    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
-    document.setFooter(ReportFrame::_pageNumberFooter());
-    document.add(_header(siteDetails, settings, records));
-    document.add(gap(20));
-    GroupedBody body;
-    body.tableHeader = &_tableHeader;
-    body.groupTitleSize = 10;
-    body.recordRow = &_buildRows;
-    body.subTotalColor = kBlack;
-    body.gapAfterGroup = 24;
-    ReportFrame::_addGroupedBody(document, groups, body);
-    document.add(ReportFrame::_horizontalRule());
-    document.add(ReportFrame::_rightAligned(QStringLiteral("TOTAL-TESTED: %1").arg(records.size()),
-                                            Font::bold(16)));
-    return ReportFrame::_write(document, filePrefix());
+    GroupedReport report;
+    report.margin = kMargin;
+    report.header = _header(siteDetails, settings, records);
+    report.body.tableHeader = &_tableHeader;
+    report.body.groupTitleSize = 10;
+    report.body.recordRow = &_buildRows;
+    report.body.gapAfterGroup = 24;
+    report.closing = ReportFrame::_rightAligned(
+        QStringLiteral("TOTAL-TESTED: %1").arg(records.size()), Font::bold(16));
+    report.filePrefix = filePrefix();
+    return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
+                                            report);
 }
 
 }  // namespace qr

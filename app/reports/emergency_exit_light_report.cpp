@@ -225,26 +225,21 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
                                            const SiteDetails& siteDetails) {
     const QList<Appliance> selected = _select(records);
     const ReportSettings settings = ReportSettings::load();
-    const QStringList testers = _detectTesters(selected);
-    const LocationGroups groups = ReportFrame::_groupByLocation(selected, &_locationLabel);
-
-    Document document(PageSetup::a4(kMargin));
-    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
-    document.setFooter(ReportFrame::_pageNumberFooter(0));
-    document.add(_header(siteDetails, settings, testers));
-    document.add(gap(18));
-    GroupedBody body;
-    body.tableHeader = &_tableHeader;
-    body.gapAfterTableHeader = 6;
-    body.groupTitleSize = 11;
-    body.recordRow = &_dataRow;
-    body.subTotalPrefix = QStringLiteral("Sub-total: ");
-    body.subTotalColor = kBlack;
-    body.gapAfterGroup = 16;
-    ReportFrame::_addGroupedBody(document, groups, body);
-    document.add(ReportFrame::_horizontalRule());
-    document.add(layout::text(closingNote(), Font::normal(10), kNoteColor));
-    return ReportFrame::_write(document, filePrefix());
+    GroupedReport report;
+    report.margin = kMargin;
+    report.footerSpaceAbove = 0;
+    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.gapAfterHeader = 18;
+    report.body.tableHeader = &_tableHeader;
+    report.body.gapAfterTableHeader = 6;
+    report.body.groupTitleSize = 11;
+    report.body.recordRow = &_dataRow;
+    report.body.subTotalPrefix = QStringLiteral("Sub-total: ");
+    report.body.gapAfterGroup = 16;
+    report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
+    report.filePrefix = filePrefix();
+    return ReportFrame::_writeGroupedReport(
+        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
 }
 
 }  // namespace qr

@@ -92,26 +92,19 @@ BlockPtr FailsReport::_buildFailRows(const Appliance& record) {
 QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
     ReportFrame::_sortByLocation(records);
     const ReportSettings settings = ReportSettings::load();
-    const QStringList testers = _detectTesters(records);
-    const LocationGroups groups = ReportFrame::_groupByLocation(records, &_locationLabel);
-
-    Document document(PageSetup::a4(kMargin));
-    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
-    document.setFooter(ReportFrame::_pageNumberFooter());
-    document.add(_header(siteDetails, settings, testers));
-    document.add(gap(20));
-    GroupedBody body;
-    body.tableHeader = &_tableHeader;
-    body.groupTitleSize = 10;
-    body.groupTitleColor = kBlack;
-    body.recordRow = &_buildFailRows;
-    body.subTotalColor = report_colors::kFail;
-    body.gapAfterGroup = 24;
-    ReportFrame::_addGroupedBody(document, groups, body);
-    document.add(ReportFrame::_horizontalRule());
-    document.add(ReportFrame::_rightAligned(QStringLiteral("TOTAL FAILS: %1").arg(records.size()),
-                                            Font::bold(16), kBlack));
-    return ReportFrame::_write(document, filePrefix());
+    GroupedReport report;
+    report.margin = kMargin;
+    report.header = _header(siteDetails, settings, _detectTesters(records));
+    report.body.tableHeader = &_tableHeader;
+    report.body.groupTitleSize = 10;
+    report.body.recordRow = &_buildFailRows;
+    report.body.subTotalColor = report_colors::kFail;
+    report.body.gapAfterGroup = 24;
+    report.closing = ReportFrame::_rightAligned(
+        QStringLiteral("TOTAL FAILS: %1").arg(records.size()), Font::bold(16), kBlack);
+    report.filePrefix = filePrefix();
+    return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
+                                            report);
 }
 
 }  // namespace qr

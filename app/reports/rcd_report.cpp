@@ -171,26 +171,19 @@ BlockPtr RCDReport::_dataRow(const Appliance& record) {
 QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
     const QList<Appliance> selected = _select(records);
     const ReportSettings settings = ReportSettings::load();
-    const QStringList testers = _detectTesters(selected);
-    const LocationGroups groups = ReportFrame::_groupByLocation(selected, &_locationLabel);
-
-    Document document(PageSetup::a4(kMargin));
-    document.setHeader(ReportFrame::_continuationHeader(&_tableHeader));
-    document.setFooter(ReportFrame::_pageNumberFooter());
-    document.add(_header(siteDetails, settings, testers));
-    document.add(gap(20));
-    GroupedBody body;
-    body.tableHeader = &_tableHeader;
-    body.gapAfterTableHeader = 6;
-    body.groupTitleSize = 11;
-    body.recordRow = &_dataRow;
-    body.subTotalColor = kBlack;
-    body.gapAfterGroup = 20;
-    ReportFrame::_addGroupedBody(document, groups, body);
-    document.add(ReportFrame::_horizontalRule());
-    document.add(ReportFrame::_rightAligned(
-        QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack));
-    return ReportFrame::_write(document, filePrefix());
+    GroupedReport report;
+    report.margin = kMargin;
+    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.body.tableHeader = &_tableHeader;
+    report.body.gapAfterTableHeader = 6;
+    report.body.groupTitleSize = 11;
+    report.body.recordRow = &_dataRow;
+    report.body.gapAfterGroup = 20;
+    report.closing = ReportFrame::_rightAligned(
+        QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack);
+    report.filePrefix = filePrefix();
+    return ReportFrame::_writeGroupedReport(
+        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
 }
 
 }  // namespace qr

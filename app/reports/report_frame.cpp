@@ -268,4 +268,17 @@ QString ReportFrame::_write(const Document& document, const QString& prefix) {
     return path;
 }
 
+QString ReportFrame::_writeGroupedReport(const LocationGroups& groups,
+                                         const GroupedReport& report) {
+    layout::Document document(layout::PageSetup::a4(report.margin));
+    document.setHeader(_continuationHeader(report.body.tableHeader));
+    document.setFooter(_pageNumberFooter(report.footerSpaceAbove));
+    document.add(report.header);
+    document.add(layout::gap(report.gapAfterHeader));
+    _addGroupedBody(document, groups, report.body);
+    document.add(_horizontalRule());
+    document.add(report.closing);
+    return _write(document, report.filePrefix);
+}
+
 }  // namespace qr

@@ -59,6 +59,19 @@ struct GroupedBody {
     double gapAfterGroup = 24;
 };
 
+/// The page set-up of a grouped report and the blocks around its groups.
+struct GroupedReport {
+    double margin = 24;
+    /// Space between the content and the page-number footer.
+    double footerSpaceAbove = 12;
+    layout::BlockPtr header;
+    double gapAfterHeader = 20;
+    GroupedBody body;
+    /// The block after the closing rule: a total line or a note.
+    layout::BlockPtr closing;
+    QString filePrefix;
+};
+
 /// What every report shares: the header block and its rows, the column headings, tester
 /// lists, date stripping, location groups, the page furniture and writing the file. Reports
 /// are sets of static functions built from these, so each report file holds only what makes
@@ -153,6 +166,9 @@ public:
     /// Renders the document to bytes, then writes them whole to a new file named by
     /// `prefix`; returns its path. Nothing is written when rendering fails.
     static QString _write(const layout::Document& document, const QString& prefix);
+    /// Lays out a grouped report (header block, groups, rule, closing block, with the
+    /// continuation header and page-number footer on every page) and writes it.
+    static QString _writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);
 };
 
 }  // namespace qr
