@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
-#include "text_rules.h"
+#include "core/text_rules.h"
 
 namespace qr {
 

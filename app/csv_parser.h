@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include "csv_row.h"
+#include "core/csv_row.h"
 
 namespace qr {
 

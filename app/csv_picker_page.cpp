@@ -10,15 +10,15 @@
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
-#include "csv_merge.h"
+#include "core/csv_merge.h"
 #include "platform/errors.h"
-#include "platform/file_dialogs.h"
-#include "screens/assets.h"
-#include "screens/flow_layout.h"
-#include "screens/icons.h"
-#include "screens/navigator.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/assets.h"
+#include "widgets/flow_layout.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 
 namespace qr {
 

@@ -10,13 +10,13 @@
 
 #include "csv_parser.h"
 #include "platform/errors.h"
-#include "screens/assets.h"
-#include "screens/busy_spinner.h"
-#include "screens/navigator.h"
-#include "screens/page_title.h"
-#include "screens/rows_table_model.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "widgets/assets.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/navigator.h"
+#include "widgets/page_title.h"
+#include "widgets/rows_table_model.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 
 namespace qr {
 

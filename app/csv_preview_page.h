@@ -3,7 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "screens/shared_rows.h"
+#include "widgets/shared_rows.h"
 
 class QVBoxLayout;
 

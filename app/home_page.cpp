@@ -6,11 +6,11 @@
 #include <QVBoxLayout>
 
 #include "csv_picker_page.h"
-#include "module.h"
+#include "core/module.h"
 #include "report_settings_page.h"
-#include "screens/assets.h"
-#include "screens/navigator.h"
-#include "screens/theme.h"
+#include "widgets/assets.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
 
 namespace qr {
 

@@ -3,19 +3,12 @@
 #include <QSet>
 #include <algorithm>
 
-#include "row_columns.h"
-#include "text_rules.h"
+#include "core/row_columns.h"
+#include "core/text_rules.h"
 
 namespace qr {
 
 namespace {
-
-const QStringList siteKeysOfRow{QStringLiteral("Site"), QStringLiteral("site")};
-const QStringList buildingKeysOfRow{QStringLiteral("Building"), QStringLiteral("building")};
-const QStringList roomKeysOfRow{QStringLiteral("Room"), QStringLiteral("room")};
-const QStringList testerKeysOfRow{QStringLiteral("Tester Name"), QStringLiteral("testername"),
-                                  QStringLiteral("Users"),       QStringLiteral("users"),
-                                  QStringLiteral("User"),        QStringLiteral("user")};
 
 // Distinct texts by key, first variant wins; keeps the order in which keys first occur.
 class DistinctTexts {
@@ -48,20 +41,12 @@ LocationEditorController::LocationEditorController(QString csvPath, std::shared_
     rebuildDraftsFromRows();
 }
 
-QString LocationEditorController::normalize(QStringView text) {
-    return text::collapseWhiteSpace(text::trimmedView(text)).toLower();
-}
-
-QString LocationEditorController::toDisplay(QStringView text) {
-    return text::collapseWhiteSpace(text::trimmedView(text)).toUpper();
-}
-
 void LocationEditorController::ensureBuildingAndRoom() {
-    RowColumn building(buildingKeysOfRow);
-    RowColumn room(roomKeysOfRow);
+    RowColumn building(location::kBuildingKeys);
+    RowColumn room(location::kRoomKeys);
     LocationForms forms;
-    RowKey setters[] = {RowKey(buildingKeysOfRow[0]), RowKey(buildingKeysOfRow[1]),
-                        RowKey(roomKeysOfRow[0]), RowKey(roomKeysOfRow[1])};
+    RowKey setters[] = {RowKey(location::kBuildingKeys[0]), RowKey(location::kBuildingKeys[1]),
+                        RowKey(location::kRoomKeys[0]), RowKey(location::kRoomKeys[1])};
     for (Row& row : *rows) {
         QStringView b = text::trimmedView(building.value(row));
         QStringView r = text::trimmedView(room.value(row));
@@ -84,10 +69,10 @@ void LocationEditorController::rebuildDraftsFromRows() {
     buildingKeys.clear();
     testerKeys.clear();
 
-    RowColumn site(siteKeysOfRow);
-    RowColumn building(buildingKeysOfRow);
-    RowColumn room(roomKeysOfRow);
-    RowColumn tester(testerKeysOfRow);
+    RowColumn site(location::kSiteKeys);
+    RowColumn building(location::kBuildingKeys);
+    RowColumn room(location::kRoomKeys);
+    RowColumn tester(location::kTesterKeys);
     LocationForms forms;
     DistinctTexts siteTexts;
     DistinctTexts buildingTexts;

@@ -5,7 +5,8 @@
 #include <QStringList>
 #include <memory>
 
-#include "csv_row.h"
+#include "core/csv_row.h"
+#include "core/location_text.h"
 
 namespace qr {
 
@@ -38,9 +39,9 @@ public:
     QStringList testerKeys;
 
     /// Identity of a location text: trimmed, white space collapsed, lower case.
-    static QString normalize(QStringView text);
+    static QString normalize(QStringView text) { return location::normalize(text); }
     /// Written and shown form: trimmed, white space collapsed, upper case.
-    static QString toDisplay(QStringView text);
+    static QString toDisplay(QStringView text) { return location::toDisplay(text); }
 
     /// Gives every row a display-form building and room ("NO BUILDING" / "UNKNOWN ROOM" when
     /// missing) under both keys of each column.

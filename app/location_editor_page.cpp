@@ -11,11 +11,11 @@
 #include <QtConcurrent>
 
 #include "platform/errors.h"
-#include "screens/lazy_field_list.h"
-#include "screens/navigator.h"
-#include "screens/page_title.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "widgets/lazy_field_list.h"
+#include "widgets/navigator.h"
+#include "widgets/page_title.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 
 namespace qr {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "location_editor_controller.h"
-#include "screens/shared_rows.h"
+#include "widgets/shared_rows.h"
 
 class QLabel;
 

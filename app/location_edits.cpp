@@ -13,22 +13,12 @@
 #include "location_editor_controller.h"
 #include "platform/documents_folder.h"
 #include "platform/file_io.h"
-#include "row_columns.h"
-#include "text_rules.h"
+#include "core/row_columns.h"
+#include "core/text_rules.h"
 
 namespace qr {
 
 namespace {
-
-const QString kSite = QStringLiteral("Site");
-const QString kSiteLower = QStringLiteral("site");
-const QString kBuilding = QStringLiteral("Building");
-const QString kBuildingLower = QStringLiteral("building");
-const QString kRoom = QStringLiteral("Room");
-const QString kRoomLower = QStringLiteral("room");
-const QStringList kTesterKeys{QStringLiteral("Tester Name"), QStringLiteral("testername"),
-                              QStringLiteral("Users"),       QStringLiteral("users"),
-                              QStringLiteral("User"),        QStringLiteral("user")};
 
 // Indices of things (rows or room entries) grouped by their current key.
 template <typename Key>
@@ -84,11 +74,11 @@ QStringView testerOf(const Row& row, RowColumn& name, RowColumn& users, RowColum
 }  // namespace
 
 void LocationEditorController::_applySites() {
-    RowColumn site({kSite, kSiteLower});
+    RowColumn site(location::kSiteKeys);
     LocationForms forms;
     Buckets<QString> byKey;
     fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return site.value(row); });
-    RowKey setSite(kSite), setSiteLower(kSiteLower);
+    RowKey setSite(location::kSiteKeys[0]), setSiteLower(location::kSiteKeys[1]);
     for (qsizetype i = 0; i < sites.size(); ++i) {
         const QString text = toDisplay(sites[i]);
         const QString key = normalize(text);
@@ -102,13 +92,13 @@ void LocationEditorController::_applySites() {
 }
 
 void LocationEditorController::_applyBuildings() {
-    RowColumn building({kBuilding, kBuildingLower});
+    RowColumn building(location::kBuildingKeys);
     LocationForms forms;
     Buckets<QString> rowsByKey;
     fileRowsByKey(rowsByKey, forms, *rows, [&](const Row& row) { return building.value(row); });
     Buckets<QString> roomsByKey;
     for (int i = 0; i < rooms.size(); ++i) roomsByKey.add(rooms[i].buildingKey, i);
-    RowKey setBuilding(kBuilding), setBuildingLower(kBuildingLower);
+    RowKey setBuilding(location::kBuildingKeys[0]), setBuildingLower(location::kBuildingKeys[1]);
     for (qsizetype i = 0; i < buildings.size(); ++i) {
         const QString oldKey = buildingKeys[i];
         const QString text = toDisplay(buildings[i]);
@@ -127,8 +117,8 @@ void LocationEditorController::_applyBuildings() {
 }
 
 void LocationEditorController::_applyRooms() {
-    RowColumn building({kBuilding, kBuildingLower});
-    RowColumn room({kRoom, kRoomLower});
+    RowColumn building(location::kBuildingKeys);
+    RowColumn room(location::kRoomKeys);
     LocationForms forms;
     using PairKey = std::pair<QString, QString>;
     Buckets<PairKey> byPair;
@@ -142,7 +132,7 @@ void LocationEditorController::_applyRooms() {
         if (it == pairBuckets.constEnd()) it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
         byPair.add(it.value(), i);
     }
-    RowKey setRoom(kRoom), setRoomLower(kRoomLower);
+    RowKey setRoom(location::kRoomKeys[0]), setRoomLower(location::kRoomKeys[1]);
     for (RoomEntry& entry : rooms) {
         const QString text = toDisplay(entry.room);
         const QString key = normalize(text);
@@ -156,14 +146,14 @@ void LocationEditorController::_applyRooms() {
 }
 
 void LocationEditorController::_applyTesters() {
-    RowColumn name({kTesterKeys[0], kTesterKeys[1]});
-    RowColumn users({kTesterKeys[2], kTesterKeys[3]});
-    RowColumn user({kTesterKeys[4], kTesterKeys[5]});
+    RowColumn name({location::kTesterKeys[0], location::kTesterKeys[1]});
+    RowColumn users({location::kTesterKeys[2], location::kTesterKeys[3]});
+    RowColumn user({location::kTesterKeys[4], location::kTesterKeys[5]});
     LocationForms forms;
     Buckets<QString> byKey;
     fileRowsByKey(byKey, forms, *rows,
                   [&](const Row& row) { return testerOf(row, name, users, user); });
-    std::vector<RowKey> setters(kTesterKeys.begin(), kTesterKeys.end());
+    std::vector<RowKey> setters(location::kTesterKeys.begin(), location::kTesterKeys.end());
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
         const QString key = normalize(text);

@@ -9,11 +9,16 @@
 #include <QTimer>
 #include <exception>
 
+#include "csv_preview_page.h"
 #include "home_page.h"
-#include "screens/navigator.h"
-#include "screens/platform_services.h"
-#include "screens/routes.h"
-#include "screens/window_setup.h"
+#include "location_editor_page.h"
+#include "pdf_viewer_page.h"
+#include "report_selection_page.h"
+#include "site_details_page.h"
+#include "widgets/navigator.h"
+#include "widgets/platform_services.h"
+#include "widgets/route_table.h"
+#include "widgets/window_setup.h"
 
 namespace qr {
 
@@ -52,6 +57,35 @@ void applyLightTheme() {
 }
 
 }  // namespace
+
+RouteTable appRoutes() {
+    RouteTable table;
+    table.add(QStringLiteral("/site_details"), [](const QVariant& argument) -> QWidget* {
+        auto paths = textListArgument(argument);
+        return paths ? new SiteDetailsPage(*paths) : nullptr;
+    });
+    table.add(QStringLiteral("/location_editor"), [](const QVariant& argument) -> QWidget* {
+        auto values = rowsArgument(argument);
+        return values ? new LocationEditorPage(values->first, values->second) : nullptr;
+    });
+    table.add(QStringLiteral("/report_selection"), [](const QVariant& argument) -> QWidget* {
+        auto path = mapTextArgument(argument, QStringLiteral("csvPath"));
+        return path ? new ReportSelectionPage(*path) : nullptr;
+    });
+    table.add(QStringLiteral("/pdf_viewer"), [](const QVariant& argument) -> QWidget* {
+        auto path = mapTextArgument(argument, QStringLiteral("path"));
+        return path ? new PdfViewerPage(*path) : nullptr;
+    });
+    table.add(QStringLiteral("/report_preview"), [](const QVariant& argument) -> QWidget* {
+        auto path = mapTextArgument(argument, QStringLiteral("pdfPath"));
+        return path ? new PdfViewerPage(*path) : nullptr;
+    });
+    table.add(QStringLiteral("/csv_preview"), [](const QVariant& argument) -> QWidget* {
+        auto paths = textListArgument(argument);
+        return paths ? new CsvPreviewPage(*paths) : nullptr;
+    });
+    return table;
+}
 
 Navigator* MyApp::build() {
     auto* navigator = new Navigator(new HomePage, appRoutes());

@@ -8,6 +8,11 @@ class QWidget;
 namespace qr {
 
 class Navigator;
+class RouteTable;
+
+/// The application's six routes: "/site_details", "/location_editor", "/report_selection",
+/// "/pdf_viewer", "/report_preview" and "/csv_preview".
+RouteTable appRoutes();
 
 /// The root of the user interface: the screen stack with the home screen at the bottom and
 /// the application's named routes. It keeps no state of its own.

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 
 namespace qr {
 

@@ -11,15 +11,15 @@
 #include <QtConcurrent>
 
 #include "platform/errors.h"
-#include "platform/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "report_csv_adapter.h"
 #include "reports/report_generators.h"
-#include "save_all.h"
-#include "screens/busy_spinner.h"
-#include "screens/navigator.h"
-#include "screens/page_title.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "core/save_all.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/navigator.h"
+#include "widgets/page_title.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 #include "site_details_loader.h"
 
 namespace qr {

@@ -7,7 +7,7 @@
 
 #include "models/appliance.h"
 #include "models/site_details.h"
-#include "report_selection.h"
+#include "core/report_selection.h"
 
 class QLabel;
 class QProgressBar;

@@ -11,16 +11,16 @@
 #include "models/report_settings.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
-#include "platform/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
-#include "screens/assets.h"
-#include "screens/icons.h"
-#include "screens/navigator.h"
-#include "screens/text_field.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
-#include "text_rules.h"
+#include "widgets/assets.h"
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/text_field.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
+#include "core/text_rules.h"
 
 namespace qr {
 
@@ -150,17 +150,11 @@ void ReportSettingsPage::showLogo() {
 
 void ReportSettingsPage::_load() {
     try {
-        auto store = platform::KeyValueStore::shared();
-        QString logoPath =
-            platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName();
-        std::optional<QByteArray> logo = fileio::readIfExists(logoPath);
-        auto read = [&](const char* key) {
-            return store->get(QString::fromLatin1(key)).value_or(QString());
-        };
-        companyController()->setText(read("companyName"));
-        emailController()->setText(read("emailAddress"));
-        phoneController()->setText(read("phoneNumber"));
-        _logoBytes = std::move(logo);
+        ReportSettings stored = ReportSettings::load();
+        companyController()->setText(stored.companyName);
+        emailController()->setText(stored.emailAddress);
+        phoneController()->setText(stored.phoneNumber);
+        _logoBytes = std::move(stored.logoBytes);
         showLogo();
     } catch (const Error& error) {
         showMessage(this, QStringLiteral("Could not load the settings. ") + error.message(),
@@ -183,14 +177,10 @@ void ReportSettingsPage::_pickLogo() {
 void ReportSettingsPage::_save() {
     try {
         auto store = platform::KeyValueStore::shared();
-        store->set(QStringLiteral("companyName"), text::trimmed(companyController()->text()));
-        store->set(QStringLiteral("emailAddress"), text::trimmed(emailController()->text()));
-        store->set(QStringLiteral("phoneNumber"), text::trimmed(phoneController()->text()));
-        if (_logoBytes) {
-            fileio::writeAtomically(
-                platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName(),
-                *_logoBytes);
-        }
+        store->set(ReportSettings::kCompanyNameKey, text::trimmed(companyController()->text()));
+        store->set(ReportSettings::kEmailAddressKey, text::trimmed(emailController()->text()));
+        store->set(ReportSettings::kPhoneNumberKey, text::trimmed(phoneController()->text()));
+        if (_logoBytes) fileio::writeAtomically(ReportSettings::logoPath(), *_logoBytes);
     } catch (const Error& error) {
         showMessage(this, QStringLiteral("Could not save the settings. ") + error.message(),
                     MessageBar::Kind::Error);

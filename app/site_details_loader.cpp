@@ -6,15 +6,13 @@ namespace qr {
 
 SiteDetails loadSavedSiteDetails() {
     auto store = platform::KeyValueStore::shared();
-    auto read = [&](const char* key) {
-        return store->get(QString::fromLatin1(key)).value_or(QString());
-    };
+    auto read = [&](const QString& key) { return store->get(key).value_or(QString()); };
     SiteDetails details;
-    details.siteName = read("site_last_name");
-    details.address = read("site_last_address");
-    details.phone = read("site_last_phone");
-    details.email = read("site_last_email");
-    details.tester = read("site_last_tester");
+    details.siteName = read(SiteDetails::kSiteNameKey);
+    details.address = read(SiteDetails::kAddressKey);
+    details.phone = read(SiteDetails::kPhoneKey);
+    details.email = read(SiteDetails::kEmailKey);
+    details.tester = read(SiteDetails::kTesterKey);
     return details;
 }
 

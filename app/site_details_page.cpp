@@ -10,12 +10,13 @@
 #include "csv_parser.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
-#include "screens/assets.h"
-#include "screens/navigator.h"
-#include "screens/routes.h"
-#include "screens/text_field.h"
-#include "screens/theme.h"
-#include "screens/title_bar.h"
+#include "widgets/assets.h"
+#include "widgets/navigator.h"
+#include "location_editor_page.h"
+#include "models/site_details.h"
+#include "widgets/text_field.h"
+#include "widgets/theme.h"
+#include "widgets/title_bar.h"
 
 namespace qr {
 
@@ -57,10 +58,10 @@ SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
     column->addWidget(
         theme::label(QStringLiteral("Enter Site Information"), 17, QFont::Bold, Qt::black, body));
     _fields = new QVBoxLayout;
-    _siteName = _field(QStringLiteral("Site Name"), QStringLiteral("site_last_name"));
-    _address = _field(QStringLiteral("Full Address"), QStringLiteral("site_last_address"));
-    _phone = _field(QStringLiteral("Phone Number"), QStringLiteral("site_last_phone"));
-    _email = _field(QStringLiteral("Email"), QStringLiteral("site_last_email"));
+    _siteName = _field(QStringLiteral("Site Name"), SiteDetails::kSiteNameKey);
+    _address = _field(QStringLiteral("Full Address"), SiteDetails::kAddressKey);
+    _phone = _field(QStringLiteral("Phone Number"), SiteDetails::kPhoneKey);
+    _email = _field(QStringLiteral("Email"), SiteDetails::kEmailKey);
     column->addLayout(_fields);
     column->addStretch(1);
     QPushButton* next = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12);
@@ -128,7 +129,7 @@ void SiteDetailsPage::next() {
         if (!result.error.isEmpty()) {
             showMessage(this, result.error, MessageBar::Kind::Error);
         } else if (isShownScreen(this)) {
-            Navigator::of(this)->push(makeLocationEditorPage(result.rows, path));
+            Navigator::of(this)->push(new LocationEditorPage(result.rows, path));
         }
     });
     watcher->setFuture(QtConcurrent::run([path] {

@@ -4,7 +4,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "csv_merge.h"
+#include "core/csv_merge.h"
 #include "csv_parser.h"
 #include "location_editor_controller.h"
 #include "models/report_settings.h"
@@ -14,7 +14,7 @@
 #include "platform/key_value_store.h"
 #include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
-#include "save_all.h"
+#include "core/save_all.h"
 #include "site_details_loader.h"
 
 namespace qr::batch {

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "report_selection.h"
+#include "core/report_selection.h"
 
 namespace qr::batch {
 

@@ -16,7 +16,7 @@
 #include "export_generator.h"
 #include "location_editor_page.h"
 #include "platform/documents_folder.h"
-#include "screens/lazy_field_list.h"
+#include "widgets/lazy_field_list.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "models/appliance.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
-#include "text_rules.h"
+#include "core/text_rules.h"
 
 using namespace qr;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "text_rules.h"
+#include "core/text_rules.h"
 
 namespace qr {
 

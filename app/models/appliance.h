@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "csv_row.h"
+#include "core/csv_row.h"
 
 namespace qr {
 

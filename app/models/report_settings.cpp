@@ -6,14 +6,17 @@
 
 namespace qr {
 
+QString ReportSettings::logoPath() {
+    return platform::documentsPath() + QLatin1Char('/') + logoFileName();
+}
+
 ReportSettings ReportSettings::load() {
     auto store = platform::KeyValueStore::shared();
-    QString logoPath = platform::documentsPath() + QLatin1Char('/') + logoFileName();
     ReportSettings settings;
-    settings.logoBytes = fileio::readIfExists(logoPath);
-    settings.companyName = store->get(QStringLiteral("companyName")).value_or(QString());
-    settings.emailAddress = store->get(QStringLiteral("emailAddress")).value_or(QString());
-    settings.phoneNumber = store->get(QStringLiteral("phoneNumber")).value_or(QString());
+    settings.logoBytes = fileio::readIfExists(logoPath());
+    settings.companyName = store->get(kCompanyNameKey).value_or(QString());
+    settings.emailAddress = store->get(kEmailAddressKey).value_or(QString());
+    settings.phoneNumber = store->get(kPhoneNumberKey).value_or(QString());
     return settings;
 }
 

@@ -21,6 +21,14 @@ struct ReportSettings {
 
     /// The logo file's name inside the documents folder.
     static QString logoFileName() { return QStringLiteral("quorvane_logo.png"); }
+    /// The stored logo file's path: the documents folder (found or made on first use) and
+    /// the logo's name. Throws qr::Error when the documents folder cannot be found or made.
+    static QString logoPath();
+
+    // The store keys of the three texts.
+    static inline const QString kCompanyNameKey = QStringLiteral("companyName");
+    static inline const QString kEmailAddressKey = QStringLiteral("emailAddress");
+    static inline const QString kPhoneNumberKey = QStringLiteral("phoneNumber");
 };
 
 }  // namespace qr

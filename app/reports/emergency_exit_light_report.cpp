@@ -9,7 +9,7 @@
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "text_rules.h"
+#include "core/text_rules.h"
 
 namespace qr {
 

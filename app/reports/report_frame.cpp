@@ -13,7 +13,7 @@
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
-#include "text_rules.h"
+#include "core/text_rules.h"
 
 namespace qr {
 

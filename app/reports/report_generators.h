@@ -1,6 +1,6 @@
 #pragma once
 
-#include "save_all.h"
+#include "core/save_all.h"
 
 namespace qr {
 

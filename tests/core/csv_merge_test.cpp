@@ -1,4 +1,4 @@
-#include "csv_merge.h"
+#include "core/csv_merge.h"
 
 #include <gtest/gtest.h>
 

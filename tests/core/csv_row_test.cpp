@@ -1,4 +1,4 @@
-#include "csv_row.h"
+#include "core/csv_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "report_selection.h"
+#include "core/report_selection.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "save_all.h"
+#include "core/save_all.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

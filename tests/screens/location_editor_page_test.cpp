@@ -7,8 +7,8 @@
 #include "csv_parser.h"
 #include "report_selection_page.h"
 #include "screen_test.h"
-#include "screens/lazy_field_list.h"
-#include "screens/routes.h"
+#include "widgets/lazy_field_list.h"
+#include "widgets/route_table.h"
 
 namespace qr {
 namespace {
@@ -26,7 +26,7 @@ protected:
     LocationEditorPage* open(const QByteArray& csv) {
         QString path = file(QStringLiteral("merged.csv"), csv);
         auto rows = std::make_shared<Rows>(CsvParser::parseCsv(path));
-        navigator()->push(makeLocationEditorPage(rows, path));
+        navigator()->push(new LocationEditorPage(rows, path));
         auto* page = topAs<LocationEditorPage>();
         EXPECT_NE(page, nullptr);
         return page;
@@ -147,7 +147,7 @@ TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntr
 TEST_F(LocationEditorPageTest, BackWithinThePauseDiscardsTheChange) {
     auto rows =
         std::make_shared<Rows>(CsvParser::parseCsv(file(QStringLiteral("merged.csv"), kJob)));
-    navigator()->push(makeLocationEditorPage(rows, tempPath(QStringLiteral("merged.csv"))));
+    navigator()->push(new LocationEditorPage(rows, tempPath(QStringLiteral("merged.csv"))));
     append(QStringLiteral("Sites 1"), QStringLiteral("X"));
     click(QStringLiteral("Back"));
     QTest::qWait(LocationEditorPage::kAutoSaveDelayMs + 200);

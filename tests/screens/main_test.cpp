@@ -5,9 +5,9 @@
 #include "home_page.h"
 #include "platform/errors.h"
 #include "screen_test.h"
-#include "screens/navigator.h"
-#include "screens/platform_services.h"
-#include "screens/window_setup.h"
+#include "widgets/navigator.h"
+#include "widgets/platform_services.h"
+#include "widgets/window_setup.h"
 
 namespace qr {
 namespace {

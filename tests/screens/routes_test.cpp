@@ -1,4 +1,4 @@
-#include "screens/routes.h"
+#include "widgets/route_table.h"
 
 #include <QLabel>
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/file_dialogs.h"
-#include "screens/navigator.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/navigator.h"
 #include "test_support.h"
 
 namespace qr::testing {

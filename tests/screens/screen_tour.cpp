@@ -21,11 +21,11 @@
 #include "location_editor_page.h"
 #include "main.h"
 #include "platform/documents_folder.h"
-#include "platform/file_dialogs.h"
+#include "widgets/file_dialogs.h"
 #include "platform/key_value_store.h"
 #include "report_selection_page.h"
-#include "screens/lazy_field_list.h"
-#include "screens/navigator.h"
+#include "widgets/lazy_field_list.h"
+#include "widgets/navigator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "pdf_viewer_page.h"
 #include "report_selection_page.h"
 #include "screen_test.h"
-#include "screens/lazy_field_list.h"
+#include "widgets/lazy_field_list.h"
 
 namespace qr {
 namespace {

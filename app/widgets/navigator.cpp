@@ -1,0 +1,105 @@
+#include "widgets/navigator.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QShortcut>
+
+namespace qr {
+
+Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
+    : QStackedWidget(parent), _routes(std::move(routes)), _messages(new MessageBar(this)) {
+    addWidget(home);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    setPalette(palette);
+    connect(_messages, &MessageBar::dismissed, this, [this] { setContentsMargins(0, 0, 0, 0); });
+    // Keyboard and mouse "back" work on every screen, including those without a back arrow.
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    connect(back, &QShortcut::activated, this, &Navigator::pop);
+}
+
+Navigator* Navigator::of(const QWidget* widget) {
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* navigator = qobject_cast<Navigator*>(w)) return navigator;
+    }
+    return nullptr;
+}
+
+void Navigator::push(QWidget* page) {
+    addWidget(page);
+    showTop();
+}
+
+QWidget* Navigator::pushNamed(const QString& name, const QVariant& argument) {
+    if (name == QLatin1String("/")) {
+        goHome();
+        return top();
+    }
+    QWidget* page = _routes.build(name, argument);
+    if (!page) {
+        qWarning() << "No screen is named" << name;
+        return nullptr;
+    }
+    push(page);
+    return page;
+}
+
+void Navigator::pop() {
+    if (count() <= 1) return;
+    QWidget* page = widget(count() - 1);
+    removeWidget(page);
+    page->deleteLater();
+    showTop();
+}
+
+void Navigator::goHome() {
+    while (count() > 1) pop();
+}
+
+void Navigator::showMessage(const QString& text, MessageBar::Kind kind) {
+    _messages->showMessage(text, kind);
+    // The screen gives up a strip at the bottom, so the message never hides its buttons.
+    setContentsMargins(0, 0, 0, _messages->height() + 24);
+    _messages->reposition();
+}
+
+void Navigator::showTop() {
+    QWidget* page = widget(count() - 1);
+    setCurrentWidget(page);
+    // Focus goes to the first control of the screen, so the keyboard starts at its top.
+    QWidget* first = page->nextInFocusChain();
+    while (first && first != page && !(first->focusPolicy() & Qt::TabFocus)) {
+        first = first->nextInFocusChain();
+    }
+    if (first && page->isAncestorOf(first)) first->setFocus(Qt::OtherFocusReason);
+    _messages->raise();
+}
+
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QStackedWidget::resizeEvent(event);
+    _messages->reposition();
+}
+
+void Navigator::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::BackButton) {
+        pop();
+        return;
+    }
+    QStackedWidget::mousePressEvent(event);
+}
+
+void showMessage(const QWidget* page, const QString& text, MessageBar::Kind kind) {
+    if (Navigator* navigator = Navigator::of(page)) {
+        navigator->showMessage(text, kind);
+    } else {
+        qWarning().noquote() << text;
+    }
+}
+
+bool isShownScreen(const QWidget* page) {
+    Navigator* navigator = Navigator::of(page);
+    return navigator && navigator->top() == page && page->isVisible();
+}
+
+}  // namespace qr

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "widgets/shared_rows.h"
+
+class QWidget;
+
+namespace qr {
+
+/// Builds a screen from the one argument its route was opened with; returns null when the
+/// argument does not fit, and the table then shows the fallback screen instead.
+using RouteBuilder = std::function<QWidget*(const QVariant& argument)>;
+
+/// Named routes, the only way screens hand data to one another by name.
+class RouteTable {
+public:
+    /// Adds (or replaces) the route `name`.
+    void add(const QString& name, RouteBuilder builder);
+    bool contains(const QString& name) const { return _builders.contains(name); }
+    /// The screen of `name` built from `argument`, the fallback screen when the builder
+    /// refuses the argument, or null for an unknown name.
+    QWidget* build(const QString& name, const QVariant& argument) const;
+
+private:
+    QHash<QString, RouteBuilder> _builders;
+};
+
+/// The screen shown when a route's argument does not fit.
+QWidget* makeInvalidArgumentsPage();
+
+// Argument checks, shared by the routes and their tests. Each gives the value only when the
+// argument is exactly of the kind the route takes.
+
+/// A list of texts (a QStringList, or a list whose every item is a text).
+std::optional<QStringList> textListArgument(const QVariant& argument);
+/// The text under `key` of a map argument; nothing when the argument is not a map, lacks the
+/// key, or holds something else than a text there.
+std::optional<QString> mapTextArgument(const QVariant& argument, const QString& key);
+/// The rows and working CSV path of a map argument with "rows" (shared rows) and "csvPath".
+std::optional<std::pair<SharedRows, QString>> rowsArgument(const QVariant& argument);
+
+}  // namespace qr

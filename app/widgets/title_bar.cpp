@@ -1,0 +1,37 @@
+#include "widgets/title_bar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include "widgets/icons.h"
+#include "widgets/navigator.h"
+#include "widgets/theme.h"
+
+namespace qr {
+
+TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* parent)
+    : QWidget(parent), _back(new QToolButton(this)) {
+    setFixedHeight(56);
+    _back->setIcon(icons::backArrow(arrowColour));
+    _back->setIconSize(QSize(24, 24));
+    _back->setFixedSize(40, 40);
+    _back->setAutoRaise(true);
+    _back->setCursor(Qt::PointingHandCursor);
+    _back->setFocusPolicy(Qt::StrongFocus);
+    _back->setAccessibleName(QStringLiteral("Back"));
+    _back->setToolTip(QStringLiteral("Back"));
+    connect(_back, &QToolButton::clicked, this, [this] {
+        if (Navigator* navigator = Navigator::of(this)) navigator->pop();
+    });
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 16, 8);
+    layout->setSpacing(16);
+    layout->addWidget(_back);
+    if (!title.isEmpty()) {
+        layout->addWidget(theme::label(title, 20, QFont::Normal, Qt::black, this));
+    }
+    layout->addStretch();
+}
+
+}  // namespace qr
