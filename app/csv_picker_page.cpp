@@ -2,18 +2,18 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "core/csv_merge.h"
 #include "platform/errors.h"
+#include "widgets/background_task.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/assets.h"
+#include "widgets/centred_page.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -29,10 +29,6 @@ const QColor kDarkGrey(0x42, 0x42, 0x42);
 const QColor kNearBlack(0, 0, 0, 222);
 
 // The outcome of a merge, carried back from the worker thread.
-struct MergeResult {
-    QString path;
-    QString error;
-};
 
 bool isCsvOrText(const QString& path) {
     QString suffix = QFileInfo(path).suffix().toLower();
@@ -44,14 +40,7 @@ bool isCsvOrText(const QString& path) {
 CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CsvPickerPage"));
     setAcceptDrops(true);
-    theme::whitePage(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
-
-    auto* body = new QWidget(this);
-    body->setMaximumWidth(kMaxBodyWidth);
-    auto* column = new QVBoxLayout(body);
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(16);
     _logo = new QLabel(body);
@@ -75,11 +64,6 @@ CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
     connect(_continue, &QPushButton::clicked, this, &CsvPickerPage::continueToSiteDetails);
     column->addWidget(_continue);
     // The body takes the width up to its maximum, centred, and all the height.
-    auto* centring = new QHBoxLayout;
-    centring->addStretch(1);
-    centring->addWidget(body, 100);
-    centring->addStretch(1);
-    outer->addLayout(centring, 1);
     refresh();
 }
 
@@ -180,26 +164,18 @@ QWidget* CsvPickerPage::buildChips() {
 void CsvPickerPage::continueToSiteDetails() {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
-    auto* watcher = new QFutureWatcher<MergeResult>(this);
-    connect(watcher, &QFutureWatcher<MergeResult>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        _merging = false;
-        MergeResult result = watcher->result();
-        if (!result.error.isEmpty()) {
-            showMessage(this, result.error, MessageBar::Kind::Error);
-        } else if (!result.path.isEmpty() && isShownScreen(this)) {
-            Navigator::of(this)->pushNamed(QStringLiteral("/site_details"),
-                                           QStringList{result.path});
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([paths = _paths] {
-        try {
-            return MergeResult{mergeCsvFiles(paths), QString()};
-        } catch (const Error& error) {
-            return MergeResult{QString(),
-                               QStringLiteral("Could not merge the CSV files. ") + error.message()};
-        }
-    }));
+    runInBackground<QString>(
+        this, [paths = _paths] { return mergeCsvFiles(paths); },
+        [this](TaskOutcome<QString> outcome) {
+            _merging = false;
+            if (!outcome.ok()) {
+                showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
+                            MessageBar::Kind::Error);
+            } else if (!outcome.value->isEmpty() && isShownScreen(this)) {
+                Navigator::of(this)->pushNamed(QStringLiteral("/site_details"),
+                                               QStringList{*outcome.value});
+            }
+        });
 }
 
 void CsvPickerPage::resizeEvent(QResizeEvent* event) {

@@ -1,15 +1,14 @@
 #include "csv_preview_page.h"
 
-#include <QFutureWatcher>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "csv_parser.h"
 #include "platform/errors.h"
+#include "widgets/background_task.h"
 #include "widgets/assets.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/navigator.h"
@@ -25,10 +24,6 @@ namespace {
 const QColor kDarkGrey(0x42, 0x42, 0x42);
 
 // The rows of every file, or why one could not be read, carried back from the worker.
-struct ReadOutcome {
-    SharedRows rows;
-    QString error;
-};
 
 }  // namespace
 
@@ -62,30 +57,23 @@ void CsvPreviewPage::showEvent(QShowEvent* event) {
 }
 
 void CsvPreviewPage::_loadCsvs() {
-    auto* watcher = new QFutureWatcher<ReadOutcome>(this);
-    connect(watcher, &QFutureWatcher<ReadOutcome>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        ReadOutcome outcome = watcher->result();
-        if (!outcome.error.isEmpty()) {
+    auto read = [paths = _paths] {
+        auto rows = std::make_shared<Rows>();
+        for (const QString& path : paths) rows->append(CsvParser::parseCsv(path));
+        return SharedRows(rows);
+    };
+    runInBackground<SharedRows>(this, read, [this](TaskOutcome<SharedRows> outcome) {
+        if (!outcome.ok()) {
             // The screen keeps its loading indicator; the back arrow still leaves.
             showMessage(this, QStringLiteral("Could not read the CSV file. ") + outcome.error,
                         MessageBar::Kind::Error);
             return;
         }
-        _rows = outcome.rows;
+        _rows = *outcome.value;
         if (!_rows->isEmpty()) _columns = _rows->first().keys();
         _loading = false;
         _showRows();
     });
-    watcher->setFuture(QtConcurrent::run([paths = _paths] {
-        try {
-            auto rows = std::make_shared<Rows>();
-            for (const QString& path : paths) rows->append(CsvParser::parseCsv(path));
-            return ReadOutcome{rows, QString()};
-        } catch (const Error& error) {
-            return ReadOutcome{nullptr, error.message()};
-        }
-    }));
 }
 
 void CsvPreviewPage::_showRows() {

@@ -1,6 +1,5 @@
 #include "location_editor_page.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -8,9 +7,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "platform/errors.h"
+#include "widgets/background_task.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
@@ -23,14 +22,6 @@ namespace {
 
 const QColor kGrey(0x75, 0x75, 0x75);
 const QColor kSavedGreen(0x2E, 0x7D, 0x32);
-
-// What a background save hands back: its controller (drafts with their new keys) and the
-// written path, or why it failed.
-struct SaveOutcome {
-    std::shared_ptr<LocationEditorController> job;
-    QString path;
-    QString error;
-};
 
 // A circular arrow, drawn here so it has the accent colour on every desktop.
 QIcon refreshIcon(const QColor& colour) {
@@ -232,19 +223,11 @@ void LocationEditorPage::_startSave() {
     _atSaveStart = {_controller.sites, _controller.buildings, _controller.testers,
                     _controller.rooms};
 
-    auto* watcher = new QFutureWatcher<SaveOutcome>(this);
-    connect(watcher, &QFutureWatcher<SaveOutcome>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        SaveOutcome outcome = watcher->result();
-        _saveFinished(outcome.job, outcome.path, outcome.error);
-    });
-    watcher->setFuture(QtConcurrent::run([job] {
-        try {
-            return SaveOutcome{job, job->applyEditsAndSaveCorrectedCsv(), QString()};
-        } catch (const Error& error) {
-            return SaveOutcome{job, QString(), error.message()};
-        }
-    }));
+    runInBackground<QString>(
+        this, [job] { return job->applyEditsAndSaveCorrectedCsv(); },
+        [this, job](TaskOutcome<QString> outcome) {
+            _saveFinished(job, outcome.value.value_or(QString()), outcome.error);
+        });
 }
 
 void LocationEditorPage::_saveFinished(const std::shared_ptr<LocationEditorController>& job,

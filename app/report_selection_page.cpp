@@ -1,6 +1,5 @@
 #include "report_selection_page.h"
 
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -8,14 +7,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "platform/errors.h"
+#include "widgets/background_task.h"
 #include "widgets/file_dialogs.h"
 #include "report_csv_adapter.h"
 #include "reports/report_generators.h"
 #include "core/save_all.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/centred_page.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
 #include "widgets/theme.h"
@@ -29,20 +29,6 @@ namespace {
 constexpr int kMaxBodyWidth = 700;
 const QColor kSaveGreen(0x2E, 0x7D, 0x32);
 const QString kFolderTitle = QStringLiteral("Choose folder to save all reports");
-
-// Results carried back from the worker threads.
-struct LoadOutcome {
-    QList<Appliance> records;
-    QString error;
-};
-struct ReportOutcome {
-    QString path;
-    QString error;
-};
-struct SaveAllOutcome {
-    QString jobFolder;
-    QString error;
-};
 
 // A spinner at the right end of a button, hidden until the button's work runs.
 void addSpinner(QPushButton* button) {
@@ -59,17 +45,8 @@ void addSpinner(QPushButton* button) {
 ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent)
     : QWidget(parent), _csvPath(csvPath) {
     setObjectName(QStringLiteral("ReportSelectionPage"));
-    theme::whitePage(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new TitleBar(QString(), theme::kAccent, this);
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
     addTitle(bar, QStringLiteral("Select Report"), 22, QFont::Bold);
-    outer->addWidget(bar);
-
-    auto* body = new QWidget(this);
-    body->setMaximumWidth(kMaxBodyWidth);
-    auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 8, 24, 20);
     column->setSpacing(12);
     auto* scroll = new QScrollArea(body);
@@ -110,33 +87,20 @@ ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent
     addSpinner(_saveAll);
     connect(_saveAll, &QPushButton::clicked, this, &ReportSelectionPage::saveAllReports);
     column->addWidget(_saveAll);
-    auto* centring = new QHBoxLayout;
-    centring->addStretch(1);
-    centring->addWidget(body, 100);
-    centring->addStretch(1);
-    outer->addLayout(centring, 1);
     _loadAppliances();
 }
 
 void ReportSelectionPage::_loadAppliances() {
-    auto* watcher = new QFutureWatcher<LoadOutcome>(this);
-    connect(watcher, &QFutureWatcher<LoadOutcome>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        LoadOutcome outcome = watcher->result();
-        _loading = false;
-        if (outcome.error.isEmpty()) {
-            _showReports(outcome.records);
-        } else {
-            _showLoadFailure(outcome.error);
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([path = _csvPath] {
-        try {
-            return LoadOutcome{parseCsvToAppliances(path), QString()};
-        } catch (const Error& error) {
-            return LoadOutcome{{}, error.message()};
-        }
-    }));
+    runInBackground<QList<Appliance>>(
+        this, [path = _csvPath] { return parseCsvToAppliances(path); },
+        [this](TaskOutcome<QList<Appliance>> outcome) {
+            _loading = false;
+            if (outcome.ok()) {
+                _showReports(*outcome.value);
+            } else {
+                _showLoadFailure(outcome.error);
+            }
+        });
 }
 
 void ReportSelectionPage::_showReports(const QList<Appliance>& records) {
@@ -198,30 +162,23 @@ void ReportSelectionPage::generate(ReportKind kind) {
     _busy.insert(kind);
     QPushButton* button = _buttons.at(kind);
     _setBusy(button, true);
-    auto* watcher = new QFutureWatcher<ReportOutcome>(this);
-    connect(watcher, &QFutureWatcher<ReportOutcome>::finished, this, [this, watcher, kind] {
-        watcher->deleteLater();
+    auto write = [kind, records = _records, site = _site] {
+        QList<Appliance> chosen = selectFor(kind, records, false);
+        return reportGenerators().at(kind)(chosen, site);
+    };
+    runInBackground<QString>(this, write, [this, kind](TaskOutcome<QString> outcome) {
         _busy.erase(kind);
         _setBusy(_buttons.at(kind), false);
-        ReportOutcome outcome = watcher->result();
-        if (!outcome.error.isEmpty()) {
+        if (!outcome.ok()) {
             showMessage(this,
                         QStringLiteral("Could not write the %1. ").arg(reportButtonLabel(kind)) +
                             outcome.error,
                         MessageBar::Kind::Error);
         } else if (isShownScreen(this)) {
             Navigator::of(this)->pushNamed(QStringLiteral("/pdf_viewer"),
-                                           QVariantMap{{QStringLiteral("path"), outcome.path}});
+                                           QVariantMap{{QStringLiteral("path"), *outcome.value}});
         }
     });
-    watcher->setFuture(QtConcurrent::run([kind, records = _records, site = _site] {
-        try {
-            QList<Appliance> chosen = selectFor(kind, records, false);
-            return ReportOutcome{reportGenerators().at(kind)(chosen, site), QString()};
-        } catch (const Error& error) {
-            return ReportOutcome{QString(), error.message()};
-        }
-    }));
 }
 
 void ReportSelectionPage::saveAllReports() {
@@ -237,32 +194,15 @@ void ReportSelectionPage::saveAllReports() {
     _progressText->show();
     _progress->show();
 
-    auto* watcher = new QFutureWatcher<SaveAllOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::progressTextChanged, this, [this, watcher] {
-        _showProgress(watcher->progressValue(), watcher->progressMaximum(),
-                      watcher->progressText());
-    });
-    connect(watcher, &QFutureWatcher<SaveAllOutcome>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        SaveAllOutcome outcome = watcher->future().resultCount() > 0
-                                     ? watcher->result()
-                                     : SaveAllOutcome{QString(), QStringLiteral("nothing written")};
-        _saveAllFinished(outcome.jobFolder, outcome.error);
-    });
-    watcher->setFuture(
-        QtConcurrent::run([csv = _csvPath, site, folder](QPromise<SaveAllOutcome>& promise) {
-            try {
-                SaveAllResult result =
-                    qr::saveAllReports(csv, site, folder, reportGenerators(),
-                                       [&promise](int index, int count, const QString& label) {
-                                           promise.setProgressRange(0, count);
-                                           promise.setProgressValueAndText(index, label);
-                                       });
-                promise.addResult(SaveAllOutcome{result.jobFolder, QString()});
-            } catch (const Error& error) {
-                promise.addResult(SaveAllOutcome{QString(), error.message()});
-            }
-        }));
+    auto save = [csv = _csvPath, site, folder](const TaskProgress& progress) {
+        return qr::saveAllReports(csv, site, folder, reportGenerators(), progress).jobFolder;
+    };
+    runInBackground<QString>(
+        this, std::function<QString(const TaskProgress&)>(save),
+        [this](TaskOutcome<QString> outcome) {
+            _saveAllFinished(outcome.value.value_or(QString()), outcome.error);
+        },
+        [this](int index, int count, const QString& label) { _showProgress(index, count, label); });
 }
 
 void ReportSelectionPage::_showProgress(int index, int count, const QString& label) {

@@ -15,6 +15,7 @@
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
 #include "widgets/assets.h"
+#include "widgets/centred_page.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
 #include "widgets/text_field.h"
@@ -32,25 +33,7 @@ constexpr int kLogoImageHeight = 90;
 
 ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ReportSettingsPage"));
-    theme::whitePage(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    auto* canvas = new QWidget;
-    theme::whitePage(canvas);
-    auto* centring = new QHBoxLayout(canvas);
-    auto* body = new QWidget(canvas);
-    body->setMaximumWidth(kMaxBodyWidth);
-    centring->addStretch(1);
-    centring->addWidget(body, 100);
-    centring->addStretch(1);
-    auto* column = new QVBoxLayout(body);
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(14);
 
@@ -78,8 +61,6 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
     connect(save, &QPushButton::clicked, this, &ReportSettingsPage::_save);
     column->addWidget(save);
     column->addStretch();
-    scroll->setWidget(canvas);
-    outer->addWidget(scroll, 1);
     // Loaded once the screen is on the stack, so a failure can be shown on it.
     QTimer::singleShot(0, this, &ReportSettingsPage::_load);
 }

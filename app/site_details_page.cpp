@@ -1,16 +1,16 @@
 #include "site_details_page.h"
 
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include "csv_parser.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
+#include "widgets/background_task.h"
 #include "widgets/assets.h"
+#include "widgets/centred_page.h"
 #include "widgets/navigator.h"
 #include "location_editor_page.h"
 #include "models/site_details.h"
@@ -25,26 +25,13 @@ namespace {
 constexpr int kMaxBodyWidth = 650;
 constexpr int kTitleBarHeight = 56;
 
-// The rows of the first CSV, or why they could not be read, carried back from the worker.
-struct ReadResult {
-    SharedRows rows;
-    QString error;
-};
 
 }  // namespace
 
 SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
     : QWidget(parent), _paths(paths) {
     setObjectName(QStringLiteral("SiteDetailsPage"));
-    theme::whitePage(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(new TitleBar(QString(), theme::kAccent, this));
-
-    auto* body = new QWidget(this);
-    body->setMaximumWidth(kMaxBodyWidth);
-    auto* column = new QVBoxLayout(body);
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(10);
     _logo = new QLabel(body);
@@ -68,12 +55,6 @@ SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
     next->setFixedHeight(50);
     connect(next, &QPushButton::clicked, this, &SiteDetailsPage::next);
     column->addWidget(next);
-    // The body takes the width up to its maximum, centred, and all the height.
-    auto* centring = new QHBoxLayout;
-    centring->addStretch(1);
-    centring->addWidget(body, 100);
-    centring->addStretch(1);
-    outer->addLayout(centring, 1);
     _loadLastUsedDetails();
 }
 
@@ -121,25 +102,17 @@ void SiteDetailsPage::next() {
     if (_paths.isEmpty() || _reading) return;
     _reading = true;
     QString path = _paths.first();
-    auto* watcher = new QFutureWatcher<ReadResult>(this);
-    connect(watcher, &QFutureWatcher<ReadResult>::finished, this, [this, watcher, path] {
-        watcher->deleteLater();
-        _reading = false;
-        ReadResult result = watcher->result();
-        if (!result.error.isEmpty()) {
-            showMessage(this, result.error, MessageBar::Kind::Error);
-        } else if (isShownScreen(this)) {
-            Navigator::of(this)->push(new LocationEditorPage(result.rows, path));
-        }
-    });
-    watcher->setFuture(QtConcurrent::run([path] {
-        try {
-            return ReadResult{std::make_shared<Rows>(CsvParser::parseCsv(path)), QString()};
-        } catch (const Error& error) {
-            return ReadResult{nullptr,
-                              QStringLiteral("Could not read the CSV file. ") + error.message()};
-        }
-    }));
+    runInBackground<SharedRows>(
+        this, [path] { return std::make_shared<Rows>(CsvParser::parseCsv(path)); },
+        [this, path](TaskOutcome<SharedRows> outcome) {
+            _reading = false;
+            if (!outcome.ok()) {
+                showMessage(this, QStringLiteral("Could not read the CSV file. ") + outcome.error,
+                            MessageBar::Kind::Error);
+            } else if (isShownScreen(this)) {
+                Navigator::of(this)->push(new LocationEditorPage(*outcome.value, path));
+            }
+        });
 }
 
 void SiteDetailsPage::resizeEvent(QResizeEvent* event) {

@@ -1,6 +1,5 @@
 #include "widgets/platform_services.h"
 
-#include <QDesktopServices>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <exception>
@@ -27,8 +26,6 @@ QList<PlatformService> platformServices() {
              }
          }},
         {QStringLiteral("key_value_store"), [] { platform::KeyValueStore::shared(); }},
-        // Links open through the desktop's own handlers; nothing needs setting up beyond Qt.
-        {QStringLiteral("url_launcher"), [] {}},
     };
 }
 

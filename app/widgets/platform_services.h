@@ -14,7 +14,8 @@ struct PlatformService {
 };
 
 /// The services in the order they are set up: device information, file dialogs, the
-/// standard folders, the key-value store, URL launching.
+/// standard folders, the key-value store. (Opening a folder or link needs no set-up: the
+/// desktop's own handlers do it.)
 QList<PlatformService> platformServices();
 
 /// Sets each service up on its own. One that fails is written to `log` as one line, and start-

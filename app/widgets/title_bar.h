@@ -12,7 +12,6 @@ class TitleBar : public QWidget {
     Q_OBJECT
 public:
     TitleBar(const QString& title, const QColor& arrowColour, QWidget* parent = nullptr);
-    QToolButton* backButton() const { return _back; }
 
 private:
     QToolButton* _back;

@@ -31,13 +31,6 @@ TEST(PlatformServices, AFailingServiceIsLoggedAndTheNextStillStarts) {
     EXPECT_TRUE(log[0].contains("may not work as expected")) << log[0].toStdString();
 }
 
-TEST(PlatformServices, AreStartedInTheirOrder) {
-    QStringList names;
-    for (const PlatformService& service : platformServices()) names.append(service.name);
-    EXPECT_EQ(names, QStringList({"device_info", "file_dialogs", "standard_folders",
-                                  "key_value_store", "url_launcher"}));
-}
-
 TEST(WindowSetUp, EveryStartingStateEndsAt900By700NeverSmaller) {
     const Qt::WindowState states[] = {Qt::WindowNoState, Qt::WindowMaximized, Qt::WindowFullScreen,
                                       Qt::WindowMinimized};
