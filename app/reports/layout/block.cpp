@@ -44,13 +44,43 @@ public:
         if (inner.endsWith(plain)) return inner.chopped(plain.size()) + describe();
         return QStringLiteral("%1 in %2").arg(inner, describe());
     }
+    bool keepsWithNext() const override { return _inner->keepsWithNext(); }
 
 private:
     QString _name;
     BlockPtr _inner;
 };
 
+// Forwards everything to the wrapped block and asks to stay with the next one.
+class KeepWithNextBlock final : public Block {
+public:
+    explicit KeepWithNextBlock(BlockPtr inner) : _inner(std::move(inner)) {}
+
+    double measure(double width) const override { return _inner->measure(width); }
+    double preferredWidth() const override { return _inner->preferredWidth(); }
+    std::optional<SplitResult> split(double width, double height) const override {
+        auto parts = _inner->split(width, height);
+        if (parts && parts->tail) parts->tail = keepWithNext(parts->tail);
+        return parts;
+    }
+    void draw(Canvas& canvas, const QRectF& rect) const override { _inner->draw(canvas, rect); }
+    const char* kind() const override { return _inner->kind(); }
+    QString describe() const override { return _inner->describe(); }
+    QString describeOverflow(double width, double height) const override {
+        return _inner->describeOverflow(width, height);
+    }
+    bool keepsWithNext() const override { return true; }
+
+private:
+    BlockPtr _inner;
+};
+
 }  // namespace
+
+BlockPtr keepWithNext(BlockPtr block) {
+    if (!block || block->keepsWithNext()) return block;
+    return std::make_shared<KeepWithNextBlock>(std::move(block));
+}
 
 BlockPtr named(const QString& name, BlockPtr block) {
     return std::make_shared<NamedBlock>(name, std::move(block));

@@ -52,10 +52,19 @@ public:
     /// Describes the innermost block that keeps this one from fitting `height`, so that an
     /// error about an oversized column can name the child at fault.
     virtual QString describeOverflow(double width, double height) const;
+
+    /// True when the block must end on the same page as the start of the block after it (a
+    /// group title with its first line, a last line with its sub-total). The paginator moves
+    /// such a run to a new page rather than break it, unless the run is taller than a page.
+    virtual bool keepsWithNext() const { return false; }
 };
 
 /// Gives a block a name that error messages use; otherwise the block behaves as before.
 BlockPtr named(const QString& name, BlockPtr block);
+
+/// The block, asking to be kept on one page with the block after it (see keepsWithNext).
+/// When it is split all the same, only the tail keeps with the next block.
+BlockPtr keepWithNext(BlockPtr block);
 
 /// Heights and widths are sums of floating-point numbers: a block "fits" within this.
 inline constexpr double kFitTolerance = 1e-6;

@@ -22,7 +22,10 @@ public:
 
     std::vector<PageLayout> run(const std::vector<BlockPtr>& content) {
         openPage();
-        for (const BlockPtr& block : content) flow(block);
+        for (std::size_t i = 0; i < content.size(); ++i) {
+            if (content[i]->keepsWithNext()) keepRunTogether(content, i);
+            flow(content[i]);
+        }
         return std::move(_pages);
     }
 
@@ -46,6 +49,32 @@ private:
         _y = page.headerRect.bottom();
         _bottom = page.footerRect.top();
         _fresh = true;
+    }
+
+    // Before a block that keeps with the next: when the run it starts (it, the blocks after it
+    // that keep with their next, and the block ending the run) does not fit the room left but
+    // fits a new page, the run starts on a new page. A run taller than a new page flows and
+    // splits as any other content.
+    void keepRunTogether(const std::vector<BlockPtr>& content, std::size_t first) {
+        if (_fresh) return;
+        const double width = _area.width();
+        double height = 0;
+        for (std::size_t i = first; i < content.size(); ++i) {
+            height += content[i]->measure(width);
+            if (!content[i]->keepsWithNext()) break;
+        }
+        if (height <= _bottom - _y + kFitTolerance) return;
+        if (height <= roomOfNextPage() + kFitTolerance) openPage();
+    }
+
+    // The content room of the page after the current one, between its bands.
+    double roomOfNextPage() const {
+        const PageInfo info{int(_pages.size()), _countHint};
+        const double width = _area.width();
+        BlockPtr header = _header ? _header(info) : nullptr;
+        BlockPtr footer = _footer ? _footer(info) : nullptr;
+        return _area.height() - (header ? header->measure(width) : 0) -
+               (footer ? footer->measure(width) : 0);
     }
 
     void place(const BlockPtr& block, double height) {

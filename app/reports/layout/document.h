@@ -49,8 +49,9 @@ struct PageLayout {
 
 /// A flowing sequence of pages: content blocks fill each page's room between the header and
 /// footer bands; a block that does not fit is split (the rest goes on the next page) or
-/// moves whole to the next page. Layout runs once to find the page count; drawing then only
-/// paints, with the bands rebuilt for the final count.
+/// moves whole to the next page. Blocks that keep with the next one (keepWithNext) start a
+/// new page together with it when they would otherwise be parted by a page end. Layout runs once to
+/// find the page count; drawing then only paints, with the bands rebuilt for the final count.
 class Document {
 public:
     explicit Document(PageSetup setup = {});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "layout_fixtures.h"
@@ -215,6 +217,79 @@ TEST(PaginationTest, BandsTallerThanThePageAreAnError) {
     document.setHeader([](const PageInfo&) { return solid(50); });
     document.setFooter([](const PageInfo&) { return solid(40); });
     EXPECT_FALSE(errorOf(document).isEmpty());
+}
+
+struct KeepCase {
+    const char* name;
+    std::vector<std::pair<double, bool>> blocks;  // height, keeps with the next block
+    std::vector<int> pageOfBlock;
+    double laterHeader = 0;  // a band on every page after the first, taking this much room
+};
+
+class KeepTogetherTest : public ::testing::TestWithParam<KeepCase> {};
+
+// The content area is 80 points tall.
+TEST_P(KeepTogetherTest, KeptRunsStartANewPageTogether) {
+    const KeepCase& c = GetParam();
+    Document document(tinyPage());
+    if (c.laterHeader > 0) {
+        document.setHeader([h = c.laterHeader](const PageInfo& info) -> BlockPtr {
+            return info.index == 0 ? nullptr : solid(h, QStringLiteral("headings"));
+        });
+    }
+    std::vector<BlockPtr> added;
+    for (const auto& [height, keeps] : c.blocks) {
+        BlockPtr block = solid(height);
+        added.push_back(keeps ? keepWithNext(block) : block);
+        document.add(added.back());
+    }
+    std::vector<int> pageOfBlock;
+    const std::vector<PageLayout> pages = document.layout();
+    for (const BlockPtr& block : added) {
+        for (std::size_t p = 0; p < pages.size(); ++p) {
+            for (const Placement& placed : pages[p].content) {
+                if (placed.block == block) pageOfBlock.push_back(int(p));
+            }
+        }
+    }
+    EXPECT_EQ(pageOfBlock, c.pageOfBlock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeepTogetherTest,
+    ::testing::Values(
+        // A title that fits the page end moves to the next page with its first line.
+        KeepCase{"TitleTravelsWithFirstLine", {{60, false}, {10, true}, {15, false}}, {0, 1, 1}},
+        // A sub-total that would open a page alone takes the group's last line along.
+        KeepCase{"SubTotalTakesTheLastLine",
+                 {{30, false}, {30, false}, {15, true}, {10, false}},
+                 {0, 0, 1, 1}},
+        // Last line, sub-total and closing line chained together.
+        KeepCase{"ChainOfThreeMovesWhole",
+                 {{50, false}, {10, true}, {10, true}, {20, false}},
+                 {0, 1, 1, 1}},
+        KeepCase{"RunThatFitsStays", {{40, false}, {10, true}, {10, false}}, {0, 0, 0}},
+        // Taller than a page: it flows and breaks as any content would, without looping.
+        KeepCase{"RunTallerThanAPageFlowsAsBefore",
+                 {{30, false}, {50, true}, {40, true}, {10, false}},
+                 {0, 0, 1, 1}},
+        KeepCase{"RunOnAFreshPageIsNeverMoved", {{70, true}, {20, false}}, {0, 1}},
+        // Later pages have 20 points less room: 65 points fit page 1's 80 but not page 2's
+        // 60, so moving would not help and the run is split as before.
+        KeepCase{"RoomOfTheNextPageCountsItsBands",
+                 {{50, false}, {10, true}, {55, false}},
+                 {0, 0, 1},
+                 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaginationTest, ASplitKeptBlockKeepsOnlyItsTail) {
+    BlockPtr kept = keepWithNext(numberedTable(8));  // 96 points: 6 rows fit a page
+    ASSERT_TRUE(kept->keepsWithNext());
+    std::optional<SplitResult> parts = kept->split(80, 80);
+    ASSERT_TRUE(parts && parts->head && parts->tail);
+    EXPECT_FALSE(parts->head->keepsWithNext());
+    EXPECT_TRUE(parts->tail->keepsWithNext());
+    EXPECT_TRUE(named(QStringLiteral("n"), kept)->keepsWithNext()) << "a name keeps the ask";
 }
 
 }  // namespace
