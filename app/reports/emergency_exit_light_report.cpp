@@ -1,15 +1,16 @@
 #include "reports/emergency_exit_light_report.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -23,23 +24,17 @@ constexpr double kLogoMaxHeight = 70;
 constexpr Rgb kNoteColor = Rgb::hex(0x616161);
 constexpr Stroke kLineRule{0.3, Rgb::hex(0xBDBDBD)};
 
-// The widths of a line's nine boxes. Together they are 620 points, more than the content
-// width. Shrinking all nine alike would cut the dates (12/03/2024 needs 53 points at 9 points
-// with its margins) and the type "Emergency Light"; so the boxes with short, known texts keep
-// their widths and the two free-text boxes, brand and defect / re-test, share what is left
-// in proportion to their widths.
-constexpr double kIdWidth = 55;
-constexpr double kDateWidth = 55;
-constexpr double kTypeWidth = 85;
-constexpr double kBrandWidth = 85;
+// The nine columns' widths in points at the content width of 551 points. The headings and
+// every line's boxes are laid out with these same factors, so each box lies in its heading's
+// column. At 9 points with 4 points either side, the widths hold the usual texts whole: a
+// dd/mm/yyyy date (53 pt), "Emergency Light" (76), "Channel Safety" (70), "Battery Fault
+// <90mins" (98) and a re-test date with its time (79).
+constexpr double kColumnWidths[] = {56, 56, 78, 74, 46, 46, 46, 46, 103.28};
+enum Column { kId, kDate, kType, kBrand, kMains, kBattery, kDuration, kResult, kDefect };
 constexpr double kStatusWidth = 45;
-constexpr double kResultWidth = 45;
-constexpr double kDefectWidth = 160;
 
-// A fixed slot turned into a share of the width the fixed slots leave.
-RowItem sharingTheRest(RowItem item) {
-    item.sizing = RowItem::Sizing::Flex;
-    return item;
+RowItem inColumn(Column column, BlockPtr block) {
+    return RowItem::flex(std::move(block), kColumnWidths[column]);
 }
 
 TextOptions rightAligned() {
@@ -141,11 +136,11 @@ QString EmergencyExitLightReport::_lightType(const Appliance& record) {
     return name.isEmpty() ? QStringLiteral("-") : name;
 }
 
-RowItem EmergencyExitLightReport::_fixedText(const QString& content, Rgb color, double width) {
+BlockPtr EmergencyExitLightReport::_cellText(const QString& content, Rgb color) {
     TextOptions options;
     options.padding = Insets{4, 0, 4, 0};
     options.maxLines = 1;
-    return RowItem::fixed(width, layout::text(content, Font::normal(9), color, options));
+    return layout::text(content, Font::normal(9), color, options);
 }
 
 BlockPtr EmergencyExitLightReport::_statusBox(bool passed) {
@@ -166,17 +161,18 @@ BlockPtr EmergencyExitLightReport::_dataRow(const Appliance& record) {
     const EmergencyTests tests = _parseTests(record);
     const bool failed = _rowIsFail(record);
     const Rgb color = failed ? report_colors::kFail : kBlack;
+    auto status = [](bool passed) { return align(_statusBox(passed), HAlign::Center); };
     const BlockPtr boxes = row(
-        {_fixedText(_safeId(record), color, kIdWidth),
-         _fixedText(_stripDate(record.date), color, kDateWidth),
-         _fixedText(_lightType(record), color, kTypeWidth),
-         sharingTheRest(_fixedText(record.brand.isEmpty() ? QStringLiteral("-") : record.brand,
-                                   color, kBrandWidth)),
-         RowItem::fixed(kStatusWidth, _statusBox(tests.mains)),
-         RowItem::fixed(kStatusWidth, _statusBox(tests.battery)),
-         RowItem::fixed(kStatusWidth, _statusBox(tests.duration)),
-         _fixedText(failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"), color, kResultWidth),
-         sharingTheRest(_fixedText(_defectOrRetest(record), color, kDefectWidth))},
+        {inColumn(kId, _cellText(_safeId(record), color)),
+         inColumn(kDate, _cellText(_stripDate(record.date), color)),
+         inColumn(kType, _cellText(_lightType(record), color)),
+         inColumn(kBrand,
+                  _cellText(record.brand.isEmpty() ? QStringLiteral("-") : record.brand, color)),
+         inColumn(kMains, status(tests.mains)), inColumn(kBattery, status(tests.battery)),
+         inColumn(kDuration, status(tests.duration)),
+         inColumn(kResult,
+                  _cellText(failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"), color)),
+         inColumn(kDefect, _cellText(_defectOrRetest(record), color))},
         RowOptions{VAlign::Center, 0});
     BoxOptions spaced;
     spaced.padding = Insets{0, 4, 0, 4};
@@ -185,8 +181,9 @@ BlockPtr EmergencyExitLightReport::_dataRow(const Appliance& record) {
 }
 
 std::map<int, double> EmergencyExitLightReport::_colWidths() {
-    return {{0, 1.1}, {1, 1.0}, {2, 1.4}, {3, 1.4}, {4, 0.8},
-            {5, 0.8}, {6, 0.8}, {7, 1.0}, {8, 1.6}};
+    std::map<int, double> factors;
+    for (int i = 0; i < int(std::size(kColumnWidths)); ++i) factors[i] = kColumnWidths[i];
+    return factors;
 }
 
 BlockPtr EmergencyExitLightReport::_tableHeader() {

@@ -56,8 +56,8 @@ public:
     static layout::BlockPtr _tableHeader();
     /// The relative widths of the nine headings, by column index.
     static std::map<int, double> _colWidths();
-    /// One light's line: nine boxes side by side with a thin grey rule along its bottom. The
-    /// brand and defect / re-test boxes give up the width the nine lack on the page.
+    /// One light's line: nine boxes side by side, each in its heading's column, with a thin
+    /// grey rule along its bottom.
     static layout::BlockPtr _dataRow(const Appliance& record);
     /// The three inspections' pass flags from the print message.
     static EmergencyTests _parseTests(const Appliance& record);
@@ -71,9 +71,9 @@ public:
     static QString _safeId(const Appliance& record);
     /// "Exit Light", "Emergency Light", else the description, else "-".
     static QString _lightType(const Appliance& record);
-    /// A slot of `width` points holding one 9-point line of `text` (cut at the slot's edge).
-    static layout::RowItem _fixedText(const QString& text, layout::Rgb color, double width);
-    /// A rounded 45 x 18 PASS (green) or FAIL (red) box.
+    /// One 9-point line of `text`, 4 points in from either side (cut at the column's edge).
+    static layout::BlockPtr _cellText(const QString& text, layout::Rgb color);
+    /// A rounded 45 x 18 PASS (green) or FAIL (red) box, centred in its column.
     static layout::BlockPtr _statusBox(bool passed);
     /// The date part of a date and time.
     static QString _stripDate(const QString& text);

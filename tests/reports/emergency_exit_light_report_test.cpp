@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "report_fixtures.h"
 #include "reports/layout/text_metrics.h"
@@ -141,59 +144,77 @@ TEST(EmergencyGroupTest, BlankLocationsAreNamedAndOpenTheReportInCodeOrder) {
                                  "BLOCK A  HALL=2", "BLOCK A  Hall=1", "annex  STORE=1"}));
 }
 
-TEST(EmergencyLineTest, NineBoxesFitTheContentWidthByNarrowingBrandAndDefect) {
-    const auto canvas = testing::drawn(Report::_dataRow(light("E-17", "A", "1")), kWidth);
-    // The ids, dates and types keep their widths and print whole.
-    EXPECT_EQ(canvas.texts(), (QStringList{"E-17", "12/03/2024", "Exit Light", "Eaton", "PASS",
-                                           "PASS", "PASS", "PASS", "12/03/2026 09:00"}));
-    // The 620 points of boxes lack 68.7 points; brand (85) and defect (160) give them up.
-    const double brand = (kWidth - 375) * 85 / 245;
-    const double statusLeft = 195 + brand;
-    const auto boxes = canvas.ops(CanvasOp::Kind::RoundedRect);
-    ASSERT_EQ(boxes.size(), 3u);
-    for (std::size_t i = 0; i < 3; ++i) {
-        // The 1-point border is drawn half a point inside each box's edge.
-        EXPECT_NEAR(boxes[i].rect.left() - 0.5, statusLeft + 45 * double(i), 1e-6) << i;
-        EXPECT_NEAR(boxes[i].rect.width() + 1, 45, 1e-6);
-        EXPECT_NEAR(boxes[i].rect.height() + 1, 18, 1e-6);
-        EXPECT_EQ(boxes[i].radius, 3);
-        EXPECT_EQ(*boxes[i].fill, Rgb::hex(0xC8E6C9));
-        EXPECT_EQ(*boxes[i].stroke, (layout::Stroke{1, Rgb::hex(0x4CAF50)}));
-        EXPECT_NEAR(boxes[i].rect.top() - 0.5, 4, 1e-6);  // 4 points above the line
+// The columns' edges: the page content's two edges and the x of each rule between two
+// headings, left to right.
+std::vector<double> headingEdges() {
+    const auto canvas = testing::drawn(Report::_tableHeader(), kWidth);
+    std::vector<double> edges{0, kWidth};
+    for (const CanvasOp& op : canvas.ops(CanvasOp::Kind::Line)) {
+        if (std::abs(op.from.x() - op.to.x()) < 1e-9) edges.push_back(op.from.x());
     }
-    // Every text starts 4 points into its box and ends inside it, so inside the page.
-    const auto ops = testing::textOps(canvas);
-    const double lefts[] = {0,
-                            55,
-                            110,
-                            195,
-                            statusLeft,
-                            statusLeft + 45,
-                            statusLeft + 90,
-                            statusLeft + 135,
-                            statusLeft + 180,
-                            kWidth};
-    ASSERT_EQ(ops.size(), 9u);
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        const bool status = i >= 4 && i <= 6;
-        const double right =
-            ops[i].from.x() + layout::standardMetrics().width(ops[i].font, ops[i].text);
-        if (!status) {
-            EXPECT_NEAR(ops[i].from.x(), lefts[i] + 4, 1e-6) << i;
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end(),
+                            [](double a, double b) { return std::abs(a - b) < 1e-6; }),
+                edges.end());
+    return edges;
+}
+
+TEST(EmergencyLineTest, EveryBoxLiesInItsHeadingsColumnAndTheUsualTextsShowWhole) {
+    const std::vector<double> edges = headingEdges();
+    ASSERT_EQ(edges.size(), 10u);  // nine columns
+
+    Appliance exitSign = light("E-17", "A", "1");
+    exitSign.brand = QStringLiteral("Channel Safety");
+    Appliance downlight = light("EL-1042", "A", "1", "Mains Test: Fail, Emergency Test: Pass");
+    downlight.applianceName = QStringLiteral("Emergency downlight");
+    downlight.brand = QStringLiteral("Clevertronics");
+    Appliance battery = light("EL-7", "A", "1", "Mains Test: Pass, Emergency Test: Fail");
+    battery.applianceName = QStringLiteral("Emergency bulkhead");
+    const struct {
+        Appliance record;
+        QStringList texts;
+    } cases[] = {
+        {exitSign,
+         {"E-17", "12/03/2024", "Exit Light", "Channel Safety", "PASS", "PASS", "PASS", "PASS",
+          "12/03/2026 09:00"}},
+        {downlight,
+         {"EL-1042", "12/03/2024", "Emergency Light", "Clevertronics", "FAIL", "PASS", "PASS",
+          "FAIL", "Not working on mains"}},
+        {battery,
+         {"EL-7", "12/03/2024", "Emergency Light", "Eaton", "PASS", "FAIL", "FAIL", "FAIL",
+          "Battery Fault <90mins"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.texts.join(" | ").toStdString());
+        const auto canvas = testing::drawn(Report::_dataRow(c.record), kWidth);
+        EXPECT_EQ(canvas.texts(), c.texts) << "every text whole, none cut";
+        const auto ops = testing::textOps(canvas);
+        ASSERT_EQ(ops.size(), 9u);
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const double right =
+                ops[i].from.x() + layout::standardMetrics().width(ops[i].font, ops[i].text);
+            EXPECT_GE(ops[i].from.x(), edges[i] - 1e-6) << ops[i].text.toStdString();
+            EXPECT_LE(right, edges[i + 1] + 1e-6) << ops[i].text.toStdString();
         }
-        EXPECT_LE(right, lefts[i + 1] - (status ? 0 : 4) + 1e-6) << ops[i].text.toStdString();
-        EXPECT_EQ(ops[i].font, status ? Font::bold(8) : Font::normal(9));
+        // The three status boxes keep their look and sit in Mains, Battery and 90 Min.
+        const auto boxes = canvas.ops(CanvasOp::Kind::RoundedRect);
+        ASSERT_EQ(boxes.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_GE(boxes[i].rect.left(), edges[4 + i]) << i;
+            EXPECT_LE(boxes[i].rect.right(), edges[5 + i]) << i;
+            // The 1-point border is drawn half a point inside each 45 x 18 box's edge.
+            EXPECT_NEAR(boxes[i].rect.width() + 1, 45, 1e-6);
+            EXPECT_NEAR(boxes[i].rect.height() + 1, 18, 1e-6);
+            EXPECT_EQ(boxes[i].radius, 3);
+            EXPECT_NEAR(boxes[i].rect.top() - 0.5, 4, 1e-6);  // 4 points above the line
+        }
+        const auto lines = canvas.ops(CanvasOp::Kind::Line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(*lines[0].stroke, (layout::Stroke{0.3, Rgb::hex(0xBDBDBD)}));
+        EXPECT_NEAR(lines[0].from.x(), 0, 1e-9);
+        EXPECT_NEAR(lines[0].to.x(), kWidth, 1e-9);
+        EXPECT_NEAR(lines[0].from.y(), 18 + 8 + 0.15, 1e-6);
     }
-    const auto lines = canvas.ops(CanvasOp::Kind::Line);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(*lines[0].stroke, (layout::Stroke{0.3, Rgb::hex(0xBDBDBD)}));
-    EXPECT_NEAR(lines[0].from.x(), 0, 1e-9);
-    EXPECT_NEAR(lines[0].to.x(), kWidth, 1e-9);
-    EXPECT_NEAR(lines[0].from.y(), 18 + 8 + 0.15, 1e-6);
-    for (const CanvasOp& op : canvas.ops())
-        if (op.kind != CanvasOp::Kind::BeginPage) {
-            EXPECT_LE(op.rect.right(), kWidth + 1e-6);
-        }
 }
 
 TEST(EmergencyLineTest, FailedLineIsRedExceptItsStatusBoxes) {
@@ -224,7 +245,7 @@ TEST(EmergencyLineTest, LongTextsShowOnlyTheirFirstLine) {
     EXPECT_NEAR(line->measure(kWidth), 18 + 8 + 0.3, 1e-6);
     const QStringList texts = testing::drawn(line, kWidth).texts();
     ASSERT_EQ(texts.size(), 9);
-    EXPECT_EQ(texts[3], "Ansell");
+    EXPECT_EQ(texts[3], "Ansell Lighting");
     EXPECT_TRUE(a.retestDate.startsWith(texts[8] + " ")) << texts[8].toStdString();
 }
 
