@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 
+#include "core/text_rules.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -13,7 +14,6 @@
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -22,6 +22,8 @@ using namespace layout;
 namespace {
 
 constexpr double kInfoSize = 11;
+// Keeps a left-hand text that wraps clear of the right-hand box.
+constexpr double kGapBeforeRightBox = 6;
 
 TextOptions aligned(HAlign align) {
     TextOptions options;
@@ -76,13 +78,13 @@ BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
 }
 
 BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
-    TextOptions oneLine;
-    oneLine.singleLine = true;
-    return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack, oneLine)),
-                RowItem::spacer(),
-                RowItem::fixed(kLogoBoxWidth, layout::text(right, Font::normal(kInfoSize), kBlack,
-                                                           aligned(HAlign::Right)))},
-               RowOptions{VAlign::Center, 0});
+    // The left text takes the width it needs up to the right-hand box and wraps at spaces
+    // beyond that: an address is never cut.
+    return row(
+        {RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack)), RowItem::spacer(),
+         RowItem::fixed(kLogoBoxWidth, layout::text(right, Font::normal(kInfoSize), kBlack,
+                                                    aligned(HAlign::Right)))},
+        RowOptions{VAlign::Center, kGapBeforeRightBox});
 }
 
 BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& names, double nameSize,
@@ -92,11 +94,9 @@ BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& name
     if (!names.isEmpty() && gapAfterLabel > 0) lines.push_back(gap(gapAfterLabel));
     for (const QString& name : names)
         lines.push_back(layout::text(name, Font::normal(nameSize), kBlack, aligned(HAlign::Right)));
-    TextOptions oneLine;
-    oneLine.singleLine = true;
-    return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack, oneLine)),
+    return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack)),
                 RowItem::spacer(), RowItem::fixed(kLogoBoxWidth, column(std::move(lines)))},
-               RowOptions{VAlign::Top, 0});
+               RowOptions{VAlign::Top, kGapBeforeRightBox});
 }
 
 BlockPtr ReportFrame::_headerBlock(const QString& title, double titleSize, LogoPlacement placement,

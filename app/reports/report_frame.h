@@ -96,10 +96,11 @@ public:
     /// themselves. Throws qr::Error naming the stored logo file when the bytes are no image.
     static layout::BlockPtr _logoImage(const QByteArray& logoBytes, double maxWidth,
                                        double maxHeight);
-    /// One header line: `left` on one line at the start, `right` right-aligned and wrapped in
-    /// a 160-point box at the end, both vertically centred.
+    /// One header line: `left` at the start, wrapped at spaces onto further lines when it
+    /// does not fit beside the box, and `right` right-aligned and wrapped in a 160-point box
+    /// at the end, both vertically centred.
     static layout::BlockPtr _infoRow(const QString& left, const QString& right);
-    /// The tester column: `left` at the start; at the end a right-aligned 160-point column of
+    /// The tester column: `left` at the start (wrapped like an info row's); at the end a right-aligned 160-point column of
     /// "Testers:" (11 pt), an optional gap, and one line per name at `nameSize`. Tops aligned.
     static layout::BlockPtr _testerColumn(const QString& left, const QStringList& names,
                                           double nameSize, double gapAfterLabel);

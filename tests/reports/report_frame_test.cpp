@@ -156,6 +156,34 @@ TEST(ReportFrameRowTest, InfoRowPutsLeftAtTheStartAndRightAgainstTheEnd) {
     for (const CanvasOp& op : wrapped) EXPECT_GE(op.from.x(), kWidth - 160 - 1e-6);
 }
 
+TEST(ReportFrameRowTest, LongTextsWrapWholeOnTheirSideOfTheRow) {
+    const QString address = QStringLiteral(
+        "Unit 4, 27 Harbourside Business Park, 1190 Great Western Highway, Springfield Heights "
+        "VIC 3030");
+    const QString email = QStringLiteral("reports@sparkright-testing.example.com.au");
+    const auto ops = textOps(drawn(ReportFrame::_infoRow(address, email), kWidth));
+    QStringList left;
+    QStringList right;
+    for (const CanvasOp& op : ops) {
+        const double end = op.from.x() + layout::standardMetrics().width(op.font, op.text);
+        if (op.from.x() == 0) {
+            left << op.text;
+            EXPECT_LE(end, kWidth - 160 + 1e-6) << "clear of the right-hand box";
+        } else {
+            right << op.text;
+            EXPECT_GE(op.from.x(), kWidth - 160 - 1e-6);
+            EXPECT_NEAR(end, kWidth, 1e-6) << "right-aligned";
+        }
+    }
+    EXPECT_GE(left.size(), 2);
+    EXPECT_EQ(left.join(' '), address) << "wrapped at spaces, no character lost";
+    ASSERT_GE(right.size(), 2);
+    EXPECT_EQ(right.join(QString()), email);
+    for (qsizetype i = 0; i + 1 < right.size(); ++i) {
+        EXPECT_TRUE(QStringLiteral("@.-_").contains(right[i].back())) << right[i].toStdString();
+    }
+}
+
 TEST(ReportFrameRowTest, TesterColumnHasLabelGapAndOneSmallLinePerName) {
     const auto ops =
         textOps(drawn(ReportFrame::_testerColumn("site@x", {"Ann", "Bob"}, 8, 2), kWidth));

@@ -112,7 +112,8 @@ private:
                     next = breakAt;
                     while (next < n && g[next].cls == kSpace) ++next;
                 } else {
-                    end = j;
+                    // The last line allowed shows as much as fits instead.
+                    end = mustProgress ? softBreak(start, j) : j;
                     if (end == start && mustProgress) ++end;
                     // Keep a surrogate pair together on the line that takes its first half.
                     while (end < n && end > start && QChar::isLowSurrogate(charAt(end))) ++end;
@@ -124,6 +125,18 @@ private:
         }
         end = n;
         next = n;
+    }
+
+    // Where a word wider than the line breaks: after the last "@", ".", "-" or "_" before
+    // `overflow` that leaves something on the line (an e-mail address breaks as
+    // "reports@sparkright-" / "testing.example.com"), else between the two characters at
+    // `overflow`.
+    std::size_t softBreak(std::size_t start, std::size_t overflow) const {
+        for (std::size_t k = overflow; k > start + 1; --k) {
+            const char16_t c = charAt(k - 1);
+            if (c == u'@' || c == u'.' || c == u'-' || c == u'_') return k;
+        }
+        return overflow;
     }
 
     char16_t charAt(std::size_t i) const {

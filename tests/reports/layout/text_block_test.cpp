@@ -42,6 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"wrapsAtSpace", "aaa bbb ccc", 40, 0, false, {"aaa bbb", "ccc"}},
         WrapCase{"exactFit", "aaaa", 20, 0, false, {"aaaa"}},
         WrapCase{"longWordBrokenBetweenChars", "abcdefghij", 20, 0, false, {"abcd", "efgh", "ij"}},
+        WrapCase{"longWordBreaksAfterItsLastPunctuation",
+                 "ab@cd.ef-gh_ij",
+                 30,
+                 0,
+                 false,
+                 {"ab@cd.", "ef-gh_", "ij"}},
+        WrapCase{
+            "emailBreaksAfterAtAndDots", "me@site.example", 40, 0, false, {"me@site.", "example"}},
+        WrapCase{
+            "punctuationFirstOnTheLineIsNoBreak", "@abcdefgh", 20, 0, false, {"@abc", "defg", "h"}},
+        WrapCase{"lastAllowedLineIsCutAtTheEdge", "ab.cdefgh", 20, 1, false, {"ab.c"}},
         WrapCase{
             "longWordMovesToItsOwnLineFirst", "ab cdefghij", 20, 0, false, {"ab", "cdef", "ghij"}},
         WrapCase{"spacesAtBreakDropped", "aa    bb", 15, 0, false, {"aa", "bb"}},
