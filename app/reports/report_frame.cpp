@@ -206,21 +206,31 @@ LocationGroups ReportFrame::_groupByLocation(
 
 void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& groups,
                                   const GroupedBody& body) {
-    bool firstGroup = true;
-    for (const LocationGroup& group : groups) {
-        if (firstGroup) {
-            document.add(body.tableHeader());
-            if (body.gapAfterTableHeader > 0) document.add(gap(body.gapAfterTableHeader));
-            firstGroup = false;
+    // What a reader must never find parted by a page end: the headings and a group title
+    // from the group's first line, a sub-total from the group's last line, and (after the last
+    // group) the sub-total from the closing rule and block that follow.
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const LocationGroup& group = groups[g];
+        const bool lastGroup = g + 1 == groups.size();
+        if (g == 0) {
+            document.add(keepWithNext(body.tableHeader()));
+            if (body.gapAfterTableHeader > 0) {
+                document.add(keepWithNext(gap(body.gapAfterTableHeader)));
+            }
         }
         TextOptions spaced;
         spaced.padding = Insets{0, 6, 0, 6};
-        document.add(
-            layout::text(group.key, Font::bold(body.groupTitleSize), body.groupTitleColor, spaced));
-        for (const Appliance* record : group.records) document.add(body.recordRow(*record));
-        document.add(_rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
-                                   Font::bold(12), body.subTotalColor));
-        document.add(gap(body.gapAfterGroup));
+        document.add(keepWithNext(layout::text(group.key, Font::bold(body.groupTitleSize),
+                                               body.groupTitleColor, spaced)));
+        for (std::size_t i = 0; i < group.records.size(); ++i) {
+            BlockPtr line = body.recordRow(*group.records[i]);
+            document.add(i + 1 == group.records.size() ? keepWithNext(std::move(line)) : line);
+        }
+        BlockPtr subTotal =
+            _rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
+                          Font::bold(12), body.subTotalColor);
+        document.add(lastGroup ? keepWithNext(std::move(subTotal)) : subTotal);
+        document.add(lastGroup ? keepWithNext(gap(body.gapAfterGroup)) : gap(body.gapAfterGroup));
     }
 }
 
@@ -276,7 +286,8 @@ QString ReportFrame::_writeGroupedReport(const LocationGroups& groups,
     document.add(report.header);
     document.add(layout::gap(report.gapAfterHeader));
     _addGroupedBody(document, groups, report.body);
-    document.add(_horizontalRule());
+    // The closing block travels with the rule above it, and so with the last line before it.
+    document.add(keepWithNext(_horizontalRule()));
     document.add(report.closing);
     return _write(document, report.filePrefix);
 }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -195,10 +195,10 @@ QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& sit
     Document document(PageSetup::a4(kMargin));
     document.add(_header(siteDetails, settings));
     document.add(gap(16));
-    document.add(_sectionHeader(QStringLiteral("Totals Summary")));
+    document.add(keepWithNext(_sectionHeader(QStringLiteral("Totals Summary"))));
     document.add(align(_totalsTable(totals), HAlign::Center, 300));
     document.add(gap(24));
-    document.add(_sectionHeader(QStringLiteral("Retest Period Summary")));
+    document.add(keepWithNext(_sectionHeader(QStringLiteral("Retest Period Summary"))));
     document.add(align(_retestTable(totals), HAlign::Center, 420));
     document.add(gap(24));
     document.add(ReportFrame::_horizontalRule());
