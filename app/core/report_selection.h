@@ -20,6 +20,12 @@ QString reportButtonLabel(ReportKind kind);
 /// is no number.
 std::optional<double> parseReading(QStringView text);
 
+/// A microwave oven's leakage test: the appliance name holds "microwave", the leakage result
+/// reads as a number that is not zero or less (so "NaN" counts), and no earth bond, insulation,
+/// polarity or RCD result is recorded. The Microwave Leakage report lists exactly these records
+/// and the Totals report counts exactly these.
+bool isMicrowaveLeakageTest(const Appliance& record);
+
 /// Which records each report is given. `forSaveAll` picks the stricter microwave rule that
 /// "Save ALL Reports" uses (no other electrical result, and a not-a-number reading counts).
 bool isSelectedFor(ReportKind kind, const Appliance& record, bool forSaveAll);

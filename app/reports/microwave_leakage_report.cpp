@@ -6,13 +6,14 @@
 #include <limits>
 #include <memory>
 
+#include "core/report_selection.h"
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/layout/text_row.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -38,43 +39,10 @@ std::shared_ptr<const TextRowStyle> rowStyle() {
     return style;
 }
 
-// A mantissa's value as a double would hold it: too large is infinite, too small is zero.
-double decimalValue(const QByteArray& unsignedText, bool negative) {
-    double value = 0;
-    const char* end = unsignedText.constData() + unsignedText.size();
-    const auto [ptr, error] = std::from_chars(unsignedText.constData(), end, value);
-    if (error == std::errc::result_out_of_range) {
-        const bool tiny = unsignedText.contains("e-") || unsignedText.contains("E-");
-        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (error != std::errc() || ptr != end) {
-        return std::numeric_limits<double>::quiet_NaN();  // cannot happen after the pattern
-    }
-    return negative ? -value : value;
-}
-
 }  // namespace
 
-std::optional<double> MicrowaveLeakageReport::_parseNumber(const QString& value) {
-    static const QRegularExpression number(QStringLiteral(
-        "^([+-]?)(NaN|Infinity|(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)$"));
-    const QRegularExpressionMatch match = number.match(text::trimmedView(value));
-    if (!match.hasMatch()) return std::nullopt;
-    const bool negative = match.capturedView(1) == QLatin1String("-");
-    const QStringView body = match.capturedView(2);
-    if (body == QLatin1String("NaN")) return std::numeric_limits<double>::quiet_NaN();
-    if (body == QLatin1String("Infinity"))
-        return negative ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
-    return decimalValue(body.toLatin1(), negative);
-}
-
 bool MicrowaveLeakageReport::_isMicrowaveLeakage(const Appliance& record) {
-    if (!record.applianceName.toLower().contains(QStringLiteral("microwave"))) return false;
-    const std::optional<double> leakage = _parseNumber(record.leakageResult);
-    // NaN is not "less than or equal to zero", so it counts.
-    if (!leakage || *leakage <= 0) return false;
-    return text::isBlank(record.earthBondResult) && text::isBlank(record.insulationResult) &&
-           text::isBlank(record.polarityResult) && text::isBlank(record.rcdResult);
+    return isMicrowaveLeakageTest(record);
 }
 
 QList<Appliance> MicrowaveLeakageReport::_select(const QList<Appliance>& records) {

@@ -32,10 +32,6 @@ public:
     /// A microwave (by its description) with a positive numeric leakage reading and no earth
     /// bond, insulation, polarity or RCD result: an oven tested for leakage alone.
     static bool _isMicrowaveLeakage(const Appliance& record);
-    /// The leakage reading when the whole trimmed text is a plain number (optional sign, then
-    /// NaN, Infinity or digits with an optional point and exponent); none for anything else,
-    /// such as a reading followed by its unit.
-    static std::optional<double> _parseNumber(const QString& text);
     /// The records that pass `_isMicrowaveLeakage`, in location order.
     static QList<Appliance> _select(const QList<Appliance>& records);
     /// The header block: title, flush logo, info rows and the tester column.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/report_selection.h"
 #include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
@@ -25,15 +26,6 @@ std::map<int, qint64> emptyByPeriod() {
     std::map<int, qint64> out;
     for (int p : TotalsReport::kPeriods) out[p] = 0;
     return out;
-}
-
-// A text that reads in full as a decimal number: sign, digits, fraction, exponent.
-bool readsAsNumber(const QString& value, double& number) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
-    if (!pattern.match(value).hasMatch()) return false;
-    number = std::strtod(value.toLatin1().constData(), nullptr);
-    return true;
 }
 
 bool isEmergency(const Appliance& record) {
@@ -77,15 +69,6 @@ std::optional<int> TotalsReport::_periodBucket(const QString& period) {
     return best;
 }
 
-bool TotalsReport::isMicrowaveLeakage(const Appliance& record) {
-    if (!record.applianceName.toLower().contains(QLatin1String("microwave"))) return false;
-    double reading = 0;
-    if (!readsAsNumber(text::trimmed(record.leakageResult), reading) || !(reading > 0))
-        return false;
-    return text::isBlank(record.earthBondResult) && text::isBlank(record.insulationResult) &&
-           text::isBlank(record.polarityResult) && text::isBlank(record.rcdResult);
-}
-
 bool TotalsReport::is3PH(const Appliance& record) {
     const QString all =
         (record.applianceName + QLatin1Char(' ') + record.brand + QLatin1Char(' ') + record.tagId)
@@ -103,7 +86,7 @@ TotalsReport::_Totals TotalsReport::_computeTotals(const QList<Appliance>& recor
         const std::optional<int> bucket = _periodBucket(record.period);
         if (isEmergency(record)) {
             count(t.emergencyCount, t.emergencyByPeriod, bucket);
-        } else if (isMicrowaveLeakage(record)) {
+        } else if (isMicrowaveLeakageTest(record)) {
             count(t.microwaveCount, t.microwaveByPeriod, bucket);
         } else if (isRcd(record)) {
             count(t.rcdCount, t.rcdByPeriod, bucket);

@@ -52,8 +52,6 @@ public:
     /// The retest period nearest to a record's period text (ties to the shorter period), or
     /// nothing when the text holds no number.
     static std::optional<int> _periodBucket(const QString& period);
-    /// True for a microwave oven tested for leakage only (a positive reading, no other tests).
-    static bool isMicrowaveLeakage(const Appliance& record);
     /// True when the name, brand or tag says three-phase.
     static bool is3PH(const Appliance& record);
 

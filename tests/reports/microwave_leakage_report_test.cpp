@@ -8,6 +8,7 @@
 #include "report_fixtures.h"
 #include "reports/layout/table_block.h"
 #include "reports/report_frame.h"
+#include "reports/totals_report.h"
 
 namespace qr {
 namespace {
@@ -48,8 +49,21 @@ TEST(MicrowaveSelectionTest, LeakageMustBeAPositiveNumberOrNaN) {
         EXPECT_EQ(MicrowaveLeakageReport::_isMicrowaveLeakage(a), c.counts)
             << '"' << c.leakage << '"';
     }
-    EXPECT_TRUE(std::isnan(*MicrowaveLeakageReport::_parseNumber("-NaN")));
-    EXPECT_DOUBLE_EQ(*MicrowaveLeakageReport::_parseNumber("+.5e1"), 5.0);
+}
+
+TEST(MicrowaveSelectionTest, TotalsCountsExactlyTheOvensTheReportLists) {
+    const QStringList readings{"0.4", "1e-2", "0", "-1", "NaN", "Infinity", "1e999", "", "abc"};
+    QList<Appliance> records;
+    for (const QString& reading : readings) records << oven(reading, "A", "1", reading);
+    Appliance withEarthBond = oven("EB", "A", "1", "NaN");
+    withEarthBond.earthBondResult = QStringLiteral("0.05");
+    records << withEarthBond;
+
+    QStringList listed;
+    for (const Appliance& a : MicrowaveLeakageReport::_select(records)) listed << a.testId;
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"0.4", "1e-2", "1e999", "Infinity", "NaN"}));
+    EXPECT_EQ(TotalsReport::_computeTotals(records).microwaveCount, listed.size());
 }
 
 TEST(MicrowaveSelectionTest, OnlyMicrowavesWithoutOtherReadings) {
