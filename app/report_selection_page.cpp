@@ -217,7 +217,8 @@ void ReportSelectionPage::generate(ReportKind kind) {
     watcher->setFuture(QtConcurrent::run([kind, records = _records, site = _site] {
         try {
             QList<Appliance> chosen = selectFor(kind, records, false);
-            return ReportOutcome{reportGenerators().at(kind)(chosen, site), QString()};
+            return ReportOutcome{
+                reportGenerators().at(kind)(chosen, site, ReportContext::fromStore()), QString()};
         } catch (const Error& error) {
             return ReportOutcome{QString(), error.message()};
         }
@@ -252,12 +253,12 @@ void ReportSelectionPage::saveAllReports() {
     watcher->setFuture(
         QtConcurrent::run([csv = _csvPath, site, folder](QPromise<SaveAllOutcome>& promise) {
             try {
-                SaveAllResult result =
-                    qr::saveAllReports(csv, site, folder, reportGenerators(),
-                                       [&promise](int index, int count, const QString& label) {
-                                           promise.setProgressRange(0, count);
-                                           promise.setProgressValueAndText(index, label);
-                                       });
+                SaveAllResult result = qr::saveAllReports(
+                    csv, site, ReportContext::fromStore(), folder, reportGenerators(),
+                    [&promise](int index, int count, const QString& label) {
+                        promise.setProgressRange(0, count);
+                        promise.setProgressValueAndText(index, label);
+                    });
                 promise.addResult(SaveAllOutcome{result.jobFolder, QString()});
             } catch (const Error& error) {
                 promise.addResult(SaveAllOutcome{QString(), error.message()});
