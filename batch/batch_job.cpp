@@ -81,7 +81,7 @@ Logo logoForRun(const BatchOptions& o) {
     }
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (docs.isEmpty()) return {};
-    QString stored = docs + QLatin1Char('/') + ReportSettings::logoFileName();
+    QString stored = ReportSettings::logoPathIn(docs);
     return {stored, checkedLogo(stored, fileio::readIfExists(stored))};
 }
 

@@ -7,7 +7,7 @@
 namespace qr {
 
 QString ReportSettings::logoPath() {
-    return platform::documentsPath() + QLatin1Char('/') + logoFileName();
+    return logoPathIn(platform::documentsPath());
 }
 
 ReportSettings ReportSettings::load() {

@@ -32,6 +32,10 @@ struct ReportSettings {
     /// The stored logo file's path: the documents folder (found or made on first use) and
     /// the logo's name. Throws qr::Error when the documents folder cannot be found or made.
     static QString logoPath();
+    /// The logo file's path inside the given documents folder.
+    static QString logoPathIn(const QString& documentsFolder) {
+        return documentsFolder + QLatin1Char('/') + logoFileName();
+    }
 
     // The store keys of the three texts.
     static inline const QString kCompanyNameKey = QStringLiteral("companyName");
