@@ -46,7 +46,7 @@ QByteArray rawLibharu(const QList<qr::Appliance>& records) {
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
     HPDF_Font font = HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding");
     const double margin = 24, top = 841.8898 - margin, rowHeight = 8 * 1.2 + 4;
-    const auto factors = qr::ApplianceRegisterReport::_colWidths();
+    const auto factors = qr::ApplianceRegisterReport::colWidths();
     double factorSum = 0;
     for (const auto& f : factors) factorSum += f.second;
     std::vector<double> columnX;
@@ -66,9 +66,9 @@ QByteArray rawLibharu(const QList<qr::Appliance>& records) {
             HPDF_Page_SetFontAndSize(page, font, 8);
             y = top;
         }
-        const bool failed = qr::ApplianceRegisterReport::_isFailed(record);
+        const bool failed = record.isFailed();
         HPDF_Page_SetRGBFill(page, failed ? 0.957f : 0, failed ? 0.263f : 0, failed ? 0.212f : 0);
-        const QStringList cells = qr::ApplianceRegisterReport::_cellTexts(record);
+        const QStringList cells = qr::ApplianceRegisterReport::cellTexts(record);
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const QByteArray bytes = qr::layout::cp1252::encodeLossy(cells[c]);
             HPDF_Page_TextOut(page, HPDF_REAL(columnX[std::size_t(c)]), HPDF_REAL(y - 2 - 7),

@@ -57,26 +57,26 @@ QString EmergencyExitLightReport::closingNote() {
         "duration. Records should be retained for a minimum of 5 years.");
 }
 
-bool EmergencyExitLightReport::_isEmergencyOrExitLight(const Appliance& record) {
+bool EmergencyExitLightReport::isEmergencyOrExitLight(const Appliance& record) {
     if (record.isEmergencyLighting()) return true;
     const QString name = record.applianceName.toLower();
     return name.contains(QStringLiteral("emergency")) || name.contains(QStringLiteral("exit"));
 }
 
-QString EmergencyExitLightReport::_safeId(const Appliance& record) {
+QString EmergencyExitLightReport::safeId(const Appliance& record) {
     QString id = text::trimmed(record.tagId);
     if (id.isEmpty()) id = text::trimmed(record.testId);
     return id.isEmpty() ? QStringLiteral("-") : id;
 }
 
-QList<Appliance> EmergencyExitLightReport::_select(const QList<Appliance>& records) {
+QList<Appliance> EmergencyExitLightReport::select(const QList<Appliance>& records) {
     struct Key {
         qsizetype index;
         QString id;
     };
     std::vector<Key> keys;
     for (qsizetype i = 0; i < records.size(); ++i)
-        if (_isEmergencyOrExitLight(records[i])) keys.push_back(Key{i, _safeId(records[i])});
+        if (isEmergencyOrExitLight(records[i])) keys.push_back(Key{i, safeId(records[i])});
     // Case-sensitive, untrimmed, by UTF-16 code units: blank buildings come first.
     std::stable_sort(keys.begin(), keys.end(), [&records](const Key& a, const Key& b) {
         const Appliance& x = records[a.index];
@@ -91,22 +91,14 @@ QList<Appliance> EmergencyExitLightReport::_select(const QList<Appliance>& recor
     return selected;
 }
 
-QString EmergencyExitLightReport::_locationLabel(const Appliance& record) {
+QString EmergencyExitLightReport::locationLabel(const Appliance& record) {
     const QString building =
         text::isBlank(record.building) ? QStringLiteral("NO BUILDING") : record.building;
     const QString room = text::isBlank(record.room) ? QStringLiteral("NO ROOM") : record.room;
     return building + QStringLiteral("  ") + room;
 }
 
-QString EmergencyExitLightReport::_stripDate(const QString& value) {
-    return ReportFrame::_stripDate(value);
-}
-
-QStringList EmergencyExitLightReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
-}
-
-EmergencyTests EmergencyExitLightReport::_parseTests(const Appliance& record) {
+EmergencyTests EmergencyExitLightReport::parseTests(const Appliance& record) {
     const QString message = record.printMessage.toLower();
     const bool emergency = message.contains(QStringLiteral("emergency test: pass"));
     // The instruments write one emergency result for both changeover and duration.
@@ -114,25 +106,25 @@ EmergencyTests EmergencyExitLightReport::_parseTests(const Appliance& record) {
                           emergency};
 }
 
-bool EmergencyExitLightReport::_rowIsFail(const Appliance& record) {
-    const EmergencyTests tests = _parseTests(record);
+bool EmergencyExitLightReport::rowIsFail(const Appliance& record) {
+    const EmergencyTests tests = parseTests(record);
     return !(tests.mains && tests.battery && tests.duration);
 }
 
-QString EmergencyExitLightReport::_failureReason(const EmergencyTests& tests) {
+QString EmergencyExitLightReport::failureReason(const EmergencyTests& tests) {
     if (!tests.mains) return QStringLiteral("Not working on mains");
     if (!tests.battery) return QStringLiteral("Battery Fault <90mins");
     if (!tests.duration) return QStringLiteral("Battery lasted less than 90 minutes");
     return QString();
 }
 
-QString EmergencyExitLightReport::_defectOrRetest(const Appliance& record) {
-    if (_rowIsFail(record)) return _failureReason(_parseTests(record));
+QString EmergencyExitLightReport::defectOrRetest(const Appliance& record) {
+    if (rowIsFail(record)) return failureReason(parseTests(record));
     // The whole stored text, time included: only the Date column is stripped.
     return text::isBlank(record.retestDate) ? QStringLiteral("-") : record.retestDate;
 }
 
-QString EmergencyExitLightReport::_lightType(const Appliance& record) {
+QString EmergencyExitLightReport::lightType(const Appliance& record) {
     const QString description = record.applianceName.toLower();
     // "exit" first: an Emergency Exit Sign is an exit light.
     if (description.contains(QStringLiteral("exit"))) return QStringLiteral("Exit Light");
@@ -162,21 +154,21 @@ BlockPtr EmergencyExitLightReport::_statusBox(bool passed) {
                options);
 }
 
-BlockPtr EmergencyExitLightReport::_dataRow(const Appliance& record) {
-    const EmergencyTests tests = _parseTests(record);
-    const bool failed = _rowIsFail(record);
+BlockPtr EmergencyExitLightReport::dataRow(const Appliance& record) {
+    const EmergencyTests tests = parseTests(record);
+    const bool failed = rowIsFail(record);
     const Rgb color = failed ? report_colors::kFail : kBlack;
     const BlockPtr boxes = row(
-        {_fixedText(_safeId(record), color, kIdWidth),
-         _fixedText(_stripDate(record.date), color, kDateWidth),
-         _fixedText(_lightType(record), color, kTypeWidth),
+        {_fixedText(safeId(record), color, kIdWidth),
+         _fixedText(ReportFrame::stripDate(record.date), color, kDateWidth),
+         _fixedText(lightType(record), color, kTypeWidth),
          sharingTheRest(_fixedText(record.brand.isEmpty() ? QStringLiteral("-") : record.brand,
                                    color, kBrandWidth)),
          RowItem::fixed(kStatusWidth, _statusBox(tests.mains)),
          RowItem::fixed(kStatusWidth, _statusBox(tests.battery)),
          RowItem::fixed(kStatusWidth, _statusBox(tests.duration)),
          _fixedText(failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"), color, kResultWidth),
-         sharingTheRest(_fixedText(_defectOrRetest(record), color, kDefectWidth))},
+         sharingTheRest(_fixedText(defectOrRetest(record), color, kDefectWidth))},
         RowOptions{VAlign::Center, 0});
     BoxOptions spaced;
     spaced.padding = Insets{0, 4, 0, 4};
@@ -194,12 +186,12 @@ BlockPtr EmergencyExitLightReport::_tableHeader() {
         QStringLiteral("Tag ID"), QStringLiteral("Date"),   QStringLiteral("Type"),
         QStringLiteral("Brand"),  QStringLiteral("Mains"),  QStringLiteral("Battery"),
         QStringLiteral("90 Min"), QStringLiteral("Result"), QStringLiteral("Defect / Re-test")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
 }
 
-BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
-                                           const ReportContext& context,
-                                           const QStringList& testers) {
+BlockPtr EmergencyExitLightReport::header(const SiteDetails& siteDetails,
+                                          const ReportContext& context,
+                                          const QStringList& testers) {
     const ReportSettings& settings = context.settings;
     BlockPtr site =
         column({layout::text(QStringLiteral("Emergency & Exit Light Report"), Font::bold(22)),
@@ -207,8 +199,8 @@ BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
                 layout::text(siteDetails.address, Font::normal(11)), gap(10)});
     std::vector<BlockPtr> company;
     if (settings.logoBytes) {
-        company.push_back(align(ReportFrame::_logoImage(*settings.logoBytes, context.logoPath,
-                                                        kCompanyBoxWidth, kLogoMaxHeight),
+        company.push_back(align(ReportFrame::logoImage(*settings.logoBytes, context.logoPath,
+                                                       kCompanyBoxWidth, kLogoMaxHeight),
                                 HAlign::Right));
     }
     company.push_back(gap(6));
@@ -230,23 +222,23 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
 QString EmergencyExitLightReport::generate(QList<Appliance>& records,
                                            const SiteDetails& siteDetails,
                                            const ReportContext& context) {
-    const QList<Appliance> selected = _select(records);
+    const QList<Appliance> selected = select(records);
     GroupedReport report;
     report.margin = kMargin;
     report.footerSpaceAbove = 0;
-    report.header = _header(siteDetails, context, _detectTesters(selected));
+    report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
     report.gapAfterHeader = 18;
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
-    report.body.recordRow = &_dataRow;
+    report.body.recordRow = &dataRow;
     report.body.subTotalPrefix = QStringLiteral("Sub-total: ");
     report.body.gapAfterGroup = 16;
     report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
     report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(
-        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected, &locationLabel),
+                                           report);
 }
 
 }  // namespace qr

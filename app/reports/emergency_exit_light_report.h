@@ -43,45 +43,41 @@ public:
     /// The note that closes the report in place of a total.
     static QString closingNote();
 
-    // The pieces below are public for tests.
-
     /// An emergency or exit light: so marked by its test record, or named so.
-    static bool _isEmergencyOrExitLight(const Appliance& record);
+    static bool isEmergencyOrExitLight(const Appliance& record);
     /// The lights among the records, by building, room and id as stored (character codes).
-    static QList<Appliance> _select(const QList<Appliance>& records);
+    static QList<Appliance> select(const QList<Appliance>& records);
     /// The group key: building and room, "NO BUILDING" / "NO ROOM" standing in for blanks.
-    static QString _locationLabel(const Appliance& record);
+    static QString locationLabel(const Appliance& record);
     /// The report's own header: title and site at the start, logo, company and testers in a
     /// 200-point column at the end.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
-                                    const QStringList& testers);
+    static layout::BlockPtr header(const SiteDetails& siteDetails, const ReportContext& context,
+                                   const QStringList& testers);
+    /// One light's line: nine boxes side by side with a thin grey rule along its bottom. The
+    /// brand and defect / re-test boxes give up the width the nine lack on the page.
+    static layout::BlockPtr dataRow(const Appliance& record);
+    /// The three inspections' pass flags from the print message.
+    static EmergencyTests parseTests(const Appliance& record);
+    /// True unless all three inspections passed.
+    static bool rowIsFail(const Appliance& record);
+    /// The defect of a failed line: the first inspection that failed, in words.
+    static QString failureReason(const EmergencyTests& tests);
+    /// The last box: the defect of a failed line, else the re-test date as stored, or "-".
+    static QString defectOrRetest(const Appliance& record);
+    /// The light's id: the tag, else the test id, else "-".
+    static QString safeId(const Appliance& record);
+    /// "Exit Light", "Emergency Light", else the description, else "-".
+    static QString lightType(const Appliance& record);
+
+private:
     /// The nine column headings, ruled and filled grey.
     static layout::BlockPtr _tableHeader();
     /// The relative widths of the nine headings, by column index.
     static std::map<int, double> _colWidths();
-    /// One light's line: nine boxes side by side with a thin grey rule along its bottom. The
-    /// brand and defect / re-test boxes give up the width the nine lack on the page.
-    static layout::BlockPtr _dataRow(const Appliance& record);
-    /// The three inspections' pass flags from the print message.
-    static EmergencyTests _parseTests(const Appliance& record);
-    /// True unless all three inspections passed.
-    static bool _rowIsFail(const Appliance& record);
-    /// The defect of a failed line: the first inspection that failed, in words.
-    static QString _failureReason(const EmergencyTests& tests);
-    /// The last box: the defect of a failed line, else the re-test date as stored, or "-".
-    static QString _defectOrRetest(const Appliance& record);
-    /// The light's id: the tag, else the test id, else "-".
-    static QString _safeId(const Appliance& record);
-    /// "Exit Light", "Emergency Light", else the description, else "-".
-    static QString _lightType(const Appliance& record);
     /// A slot of `width` points holding one 9-point line of `text` (cut at the slot's edge).
     static layout::RowItem _fixedText(const QString& text, layout::Rgb color, double width);
     /// A rounded 45 x 18 PASS (green) or FAIL (red) box.
     static layout::BlockPtr _statusBox(bool passed);
-    /// The date part of a date and time.
-    static QString _stripDate(const QString& text);
-    /// The distinct operator names in character-code order.
-    static QStringList _detectTesters(const QList<Appliance>& records);
 };
 
 }  // namespace qr

@@ -28,7 +28,7 @@ constexpr Insets kCellPadding = Insets::all(4);
 std::shared_ptr<const TextRowStyle> rowStyle() {
     static const auto style = [] {
         auto s = std::make_shared<TextRowStyle>();
-        s->factors = TableOptions::fromMap(MicrowaveLeakageReport::_colWidths());
+        s->factors = TableOptions::fromMap(MicrowaveLeakageReport::colWidths());
         s->face = FontFace::Helvetica;
         s->size = kCellSize;
         s->padding = kCellPadding;
@@ -54,7 +54,7 @@ double decimalValue(const QByteArray& unsignedText, bool negative) {
 
 }  // namespace
 
-std::optional<double> MicrowaveLeakageReport::_parseNumber(const QString& value) {
+std::optional<double> MicrowaveLeakageReport::parseNumber(const QString& value) {
     static const QRegularExpression number(QStringLiteral(
         "^([+-]?)(NaN|Infinity|(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)$"));
     const QRegularExpressionMatch match = number.match(text::trimmedView(value));
@@ -68,9 +68,9 @@ std::optional<double> MicrowaveLeakageReport::_parseNumber(const QString& value)
     return decimalValue(body.toLatin1(), negative);
 }
 
-bool MicrowaveLeakageReport::_isMicrowaveLeakage(const Appliance& record) {
+bool MicrowaveLeakageReport::isMicrowaveLeakage(const Appliance& record) {
     if (!record.applianceName.toLower().contains(QStringLiteral("microwave"))) return false;
-    const std::optional<double> leakage = _parseNumber(record.leakageResult);
+    const std::optional<double> leakage = parseNumber(record.leakageResult);
     // NaN is not "less than or equal to zero", so it counts.
     if (!leakage || *leakage <= 0) return false;
     return text::isBlank(record.earthBondResult) && text::isBlank(record.insulationResult) &&
@@ -80,12 +80,12 @@ bool MicrowaveLeakageReport::_isMicrowaveLeakage(const Appliance& record) {
 QList<Appliance> MicrowaveLeakageReport::_select(const QList<Appliance>& records) {
     QList<Appliance> selected;
     for (const Appliance& record : records)
-        if (_isMicrowaveLeakage(record)) selected << record;
-    ReportFrame::_sortByLocation(selected);
+        if (isMicrowaveLeakage(record)) selected << record;
+    ReportFrame::sortByLocation(selected);
     return selected;
 }
 
-std::map<int, double> MicrowaveLeakageReport::_colWidths() {
+std::map<int, double> MicrowaveLeakageReport::colWidths() {
     return {{0, 1.5}, {1, 1.1}, {2, 2.2}, {3, 1.6}, {4, 1.0}, {5, 1.2}};
 }
 
@@ -93,49 +93,35 @@ BlockPtr MicrowaveLeakageReport::_tableHeader() {
     static const QStringList headings{
         QStringLiteral("Test ID"), QStringLiteral("Date"),   QStringLiteral("Appliance"),
         QStringLiteral("Brand"),   QStringLiteral("Result"), QStringLiteral("Leakage mW\u00B2")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(colWidths()), 0.7);
 }
 
-QString MicrowaveLeakageReport::_locationLabel(const Appliance& record) {
-    return ReportFrame::_locationLabel(record);
+BlockPtr MicrowaveLeakageReport::header(const SiteDetails& siteDetails,
+                                        const ReportContext& context, const QStringList& testers) {
+    return ReportFrame::headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
+                                    LogoPlacement::Flush, siteDetails, context,
+                                    ReportFrame::testerColumn(siteDetails.email, testers, 8, 0));
 }
 
-QString MicrowaveLeakageReport::_stripDate(const QString& value) {
-    return ReportFrame::_stripDate(value);
-}
-
-QStringList MicrowaveLeakageReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
-}
-
-BlockPtr MicrowaveLeakageReport::_header(const SiteDetails& siteDetails,
-                                         const ReportContext& context, const QStringList& testers) {
-    return ReportFrame::_headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
-                                     LogoPlacement::Flush, siteDetails, context,
-                                     ReportFrame::_testerColumn(siteDetails.email, testers, 8, 0));
-}
-
-QStringList MicrowaveLeakageReport::_cellTexts(const Appliance& record) {
+QStringList MicrowaveLeakageReport::cellTexts(const Appliance& record) {
     return {record.testId.isEmpty() ? record.tagId : record.testId,
-            _stripDate(record.date),
+            ReportFrame::stripDate(record.date),
             record.applianceName,
             record.brand,
             record.result,
             record.leakageResult};
 }
 
-BlockPtr MicrowaveLeakageReport::_cell(const QString& content, Rgb color) {
+BlockPtr MicrowaveLeakageReport::cell(const QString& content, Rgb color) {
     TextOptions options;
     options.padding = kCellPadding;
     options.maxLines = 1;
     return layout::text(content, Font::normal(kCellSize), color, options);
 }
 
-BlockPtr MicrowaveLeakageReport::_dataRow(const Appliance& record) {
-    // Exactly "fail" in any case: "Failed" or "Fail " stay black.
-    const Rgb color =
-        record.result.toLower() == QStringLiteral("fail") ? report_colors::kFail : kBlack;
-    const QStringList cells = _cellTexts(record);
+BlockPtr MicrowaveLeakageReport::dataRow(const Appliance& record) {
+    const Rgb color = record.isFailed() ? report_colors::kFail : kBlack;
+    const QStringList cells = cellTexts(record);
     return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()), color);
 }
 
@@ -149,19 +135,18 @@ QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDe
     const QList<Appliance> selected = _select(records);
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, context, _detectTesters(selected));
+    report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
-    report.body.recordRow = &_dataRow;
+    report.body.recordRow = &dataRow;
     report.body.gapAfterGroup = 20;
-    report.closing = ReportFrame::_rightAligned(
+    report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL MICROWAVE LEAKAGE TESTS: %1").arg(selected.size()), Font::bold(16),
         kBlack);
     report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(
-        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }
 
 }  // namespace qr

@@ -38,19 +38,19 @@ QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) 
 
 // ---- Header block ----
 
-BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes, const QString& logoPath,
-                               LogoPlacement placement) {
+BlockPtr ReportFrame::logoBox(const std::optional<QByteArray>& logoBytes, const QString& logoPath,
+                              LogoPlacement placement) {
     BoxOptions frame;
     frame.width = kLogoBoxWidth;
     if (!logoBytes) return box(nullptr, frame);
-    BlockPtr picture = _logoImage(*logoBytes, logoPath, kLogoBoxWidth, kLogoMaxHeight);
+    BlockPtr picture = logoImage(*logoBytes, logoPath, kLogoBoxWidth, kLogoMaxHeight);
     if (placement == LogoPlacement::Flush) return picture;
     frame.childAlign = HAlign::Center;
     return box(picture, frame);
 }
 
-BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, const QString& logoPath,
-                                 double maxWidth, double maxHeight) {
+BlockPtr ReportFrame::logoImage(const QByteArray& logoBytes, const QString& logoPath,
+                                double maxWidth, double maxHeight) {
     try {
         return image(logoBytes, maxWidth, maxHeight);
     } catch (const Error& e) {
@@ -59,10 +59,10 @@ BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, const QString& log
     }
 }
 
-BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
-                                const std::optional<QByteArray>& logoBytes, const QString& logoPath,
-                                LogoPlacement placement) {
-    BlockPtr logo = _logoBox(logoBytes, logoPath, placement);
+BlockPtr ReportFrame::titleRow(const QString& title, double titleSize,
+                               const std::optional<QByteArray>& logoBytes, const QString& logoPath,
+                               LogoPlacement placement) {
+    BlockPtr logo = logoBox(logoBytes, logoPath, placement);
     // A flush logo is as wide as the scaled image; otherwise the box is always 160 points.
     RowItem end = placement == LogoPlacement::Flush && logoBytes
                       ? RowItem::content(std::move(logo))
@@ -71,7 +71,7 @@ BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
                RowOptions{VAlign::Center, 0});
 }
 
-BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
+BlockPtr ReportFrame::infoRow(const QString& left, const QString& right) {
     TextOptions oneLine;
     oneLine.singleLine = true;
     return row({RowItem::content(layout::text(left, Font::normal(kInfoSize), kBlack, oneLine)),
@@ -81,8 +81,8 @@ BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
                RowOptions{VAlign::Center, 0});
 }
 
-BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& names, double nameSize,
-                                    double gapAfterLabel) {
+BlockPtr ReportFrame::testerColumn(const QString& left, const QStringList& names, double nameSize,
+                                   double gapAfterLabel) {
     std::vector<BlockPtr> lines{layout::text(QStringLiteral("Testers:"), Font::normal(kInfoSize),
                                              kBlack, aligned(HAlign::Right))};
     if (!names.isEmpty() && gapAfterLabel > 0) lines.push_back(gap(gapAfterLabel));
@@ -95,35 +95,35 @@ BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& name
                RowOptions{VAlign::Top, 0});
 }
 
-BlockPtr ReportFrame::_headerBlock(const QString& title, double titleSize, LogoPlacement placement,
-                                   const SiteDetails& site, const ReportContext& context,
-                                   BlockPtr testerRow) {
+BlockPtr ReportFrame::headerBlock(const QString& title, double titleSize, LogoPlacement placement,
+                                  const SiteDetails& site, const ReportContext& context,
+                                  BlockPtr testerRow) {
     const ReportSettings& settings = context.settings;
-    return column({_titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement),
-                   gap(12), _infoRow(site.siteName, settings.companyName),
-                   _infoRow(site.address, settings.phoneNumber),
-                   _infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
+    return column({titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement),
+                   gap(12), infoRow(site.siteName, settings.companyName),
+                   infoRow(site.address, settings.phoneNumber),
+                   infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
 }
 
 // ---- Tables ----
 
-BlockPtr ReportFrame::_headerCell(const QString& heading) {
+BlockPtr ReportFrame::headerCell(const QString& heading) {
     TextOptions options;
     options.padding = Insets::all(4);
     return layout::text(heading, Font::bold(10), kBlack, options);
 }
 
-BlockPtr ReportFrame::_columnHeaderTable(const QStringList& headings,
-                                         const std::vector<double>& factors, double ruleWidth) {
+BlockPtr ReportFrame::columnHeaderTable(const QStringList& headings,
+                                        const std::vector<double>& factors, double ruleWidth) {
     TableRow headingRow;
     headingRow.fill = report_colors::kHeading;
-    for (const QString& heading : headings) headingRow.cells.push_back(_headerCell(heading));
+    for (const QString& heading : headings) headingRow.cells.push_back(headerCell(heading));
     return table({std::move(headingRow)}, TableOptions{factors, false, Stroke{ruleWidth, kBlack}});
 }
 
 // ---- Texts from records ----
 
-QStringList ReportFrame::_detectTesters(const QList<Appliance>& records) {
+QStringList ReportFrame::detectTesters(const QList<Appliance>& records) {
     QStringList names;
     QSet<QString> seen;
     for (const Appliance& record : records) {
@@ -137,29 +137,25 @@ QStringList ReportFrame::_detectTesters(const QList<Appliance>& records) {
     return names;
 }
 
-QString ReportFrame::_detectTester(const QList<Appliance>& records) {
-    return _detectTesters(records).join(QStringLiteral(", "));
+QString ReportFrame::detectTester(const QList<Appliance>& records) {
+    return detectTesters(records).join(QStringLiteral(", "));
 }
 
-QString ReportFrame::_stripTime(const QString& value) {
+QString ReportFrame::stripTime(const QString& value) {
     return beforeFirstSpace(value, [](const QString& whole) { return whole; });
 }
 
-QString ReportFrame::_strip(const QString& value) {
-    return beforeFirstSpace(value, [](const QString& whole) { return whole; });
-}
-
-QString ReportFrame::_stripDate(const QString& value) {
+QString ReportFrame::stripDate(const QString& value) {
     return beforeFirstSpace(value, [](const QString& whole) { return text::trimmed(whole); });
 }
 
 // ---- Location groups ----
 
-QString ReportFrame::_locationLabel(const Appliance& record) {
+QString ReportFrame::locationLabel(const Appliance& record) {
     return record.building + QStringLiteral("  ") + record.room;
 }
 
-void ReportFrame::_sortByLocation(QList<Appliance>& records) {
+void ReportFrame::sortByLocation(QList<Appliance>& records) {
     // The keys are worked out once per record, not once per comparison.
     struct Key {
         QString building;
@@ -183,8 +179,8 @@ void ReportFrame::_sortByLocation(QList<Appliance>& records) {
     records = std::move(sorted);
 }
 
-LocationGroups ReportFrame::_groupByLocation(
-    const QList<Appliance>& records, const std::function<QString(const Appliance&)>& label) {
+LocationGroups ReportFrame::groupByLocation(const QList<Appliance>& records,
+                                            const std::function<QString(const Appliance&)>& label) {
     LocationGroups groups;
     QHash<QString, std::size_t> index;
     for (const Appliance& record : records) {
@@ -201,8 +197,8 @@ LocationGroups ReportFrame::_groupByLocation(
 
 // ---- Body pieces ----
 
-void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& groups,
-                                  const GroupedBody& body) {
+void ReportFrame::addGroupedBody(Document& document, const LocationGroups& groups,
+                                 const GroupedBody& body) {
     bool firstGroup = true;
     for (const LocationGroup& group : groups) {
         if (firstGroup) {
@@ -215,29 +211,29 @@ void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& grou
         document.add(
             layout::text(group.key, Font::bold(body.groupTitleSize), body.groupTitleColor, spaced));
         for (const Appliance* record : group.records) document.add(body.recordRow(*record));
-        document.add(_rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
-                                   Font::bold(12), body.subTotalColor));
+        document.add(rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
+                                  Font::bold(12), body.subTotalColor));
         document.add(gap(body.gapAfterGroup));
     }
 }
 
-BlockPtr ReportFrame::_rightAligned(const QString& line, const Font& font, Rgb color) {
+BlockPtr ReportFrame::rightAligned(const QString& line, const Font& font, Rgb color) {
     return layout::text(line, font, color, aligned(HAlign::Right));
 }
 
-BlockPtr ReportFrame::_horizontalRule() {
+BlockPtr ReportFrame::horizontalRule() {
     return rule(Stroke{1, kBlack}, 16);
 }
 
 // ---- Pages and file ----
 
-BandBuilder ReportFrame::_continuationHeader(std::function<BlockPtr()> tableHeader) {
+BandBuilder ReportFrame::continuationHeader(std::function<BlockPtr()> tableHeader) {
     return [tableHeader = std::move(tableHeader)](const PageInfo& page) -> BlockPtr {
         return page.index == 0 ? nullptr : tableHeader();
     };
 }
 
-BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
+BandBuilder ReportFrame::pageNumberFooter(double spaceAbove) {
     return [spaceAbove](const PageInfo& page) -> BlockPtr {
         BlockPtr line =
             layout::text(QStringLiteral("Page %1 of %2").arg(page.index + 1).arg(page.count),
@@ -247,14 +243,13 @@ BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
     };
 }
 
-QString ReportFrame::_outputPath(const QString& folder, const QString& prefix) {
+QString ReportFrame::outputPath(const QString& folder, const QString& prefix) {
     return folder + prefix + QString::number(QDateTime::currentMSecsSinceEpoch()) +
            QStringLiteral(".pdf");
 }
 
-QString ReportFrame::_write(const Document& document, const QString& folder,
-                            const QString& prefix) {
-    const QString path = _outputPath(folder, prefix);
+QString ReportFrame::write(const Document& document, const QString& folder, const QString& prefix) {
+    const QString path = outputPath(folder, prefix);
     QByteArray bytes;
     try {
         bytes = renderPdf(document);
@@ -266,17 +261,16 @@ QString ReportFrame::_write(const Document& document, const QString& folder,
     return path;
 }
 
-QString ReportFrame::_writeGroupedReport(const LocationGroups& groups,
-                                         const GroupedReport& report) {
+QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const GroupedReport& report) {
     layout::Document document(layout::PageSetup::a4(report.margin));
-    document.setHeader(_continuationHeader(report.body.tableHeader));
-    document.setFooter(_pageNumberFooter(report.footerSpaceAbove));
+    document.setHeader(continuationHeader(report.body.tableHeader));
+    document.setFooter(pageNumberFooter(report.footerSpaceAbove));
     document.add(report.header);
     document.add(layout::gap(report.gapAfterHeader));
-    _addGroupedBody(document, groups, report.body);
-    document.add(_horizontalRule());
+    addGroupedBody(document, groups, report.body);
+    document.add(horizontalRule());
     document.add(report.closing);
-    return _write(document, report.outputFolder, report.filePrefix);
+    return write(document, report.outputFolder, report.filePrefix);
 }
 
 }  // namespace qr

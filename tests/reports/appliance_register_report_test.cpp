@@ -162,7 +162,7 @@ TEST_F(RegisterTest, TwoRunsWriteTwoFilesNamedByTheirMillisecond) {
 std::vector<layout::Rgb> rowColours(const Appliance& a) {
     std::vector<layout::Rgb> out;
     for (const CanvasOp& op :
-         testing::textOps(testing::drawn(ApplianceRegisterReport::_buildRows(a), 547.2756)))
+         testing::textOps(testing::drawn(ApplianceRegisterReport::buildRows(a), 547.2756)))
         out.push_back(*op.fill);
     return out;
 }
@@ -186,11 +186,11 @@ TEST(RegisterRowTest, CellTextsFallBackToTheTagAndDropTheTime) {
     Appliance a = record(QString(), "A", "1");
     a.tagId = QStringLiteral("T-17");
     a.retestDate = QStringLiteral("2025-03-12");
-    EXPECT_EQ(ApplianceRegisterReport::_cellTexts(a),
+    EXPECT_EQ(ApplianceRegisterReport::cellTexts(a),
               (QStringList{"T-17", "12/03/2024", "12", "Kettle", "Bosch", "Pass", "2025-03-12"}));
     a.tagId.clear();
     a.date.clear();
-    EXPECT_EQ(ApplianceRegisterReport::_cellTexts(a).mid(0, 2), (QStringList{"", ""}));
+    EXPECT_EQ(ApplianceRegisterReport::cellTexts(a).mid(0, 2), (QStringList{"", ""}));
 }
 
 TEST(RegisterRowTest, RowLaysOutAndDrawsLikeATableOfCells) {
@@ -199,13 +199,13 @@ TEST(RegisterRowTest, RowLaysOutAndDrawsLikeATableOfCells) {
     a.applianceName = QStringLiteral("Extension lead four way with surge protection");
     a.brand = QStringLiteral("Supercalifragilisticexpialidocious");
     std::vector<layout::BlockPtr> cells;
-    for (const QString& t : ApplianceRegisterReport::_cellTexts(a))
-        cells.push_back(ApplianceRegisterReport::_cell(t, report_colors::kFail));
+    for (const QString& t : ApplianceRegisterReport::cellTexts(a))
+        cells.push_back(ApplianceRegisterReport::cell(t, report_colors::kFail));
     const layout::BlockPtr reference = layout::table(
         {layout::TableRow{cells, std::nullopt}},
-        layout::TableOptions{layout::TableOptions::fromMap(ApplianceRegisterReport::_colWidths()),
+        layout::TableOptions{layout::TableOptions::fromMap(ApplianceRegisterReport::colWidths()),
                              false, std::nullopt});
-    const layout::BlockPtr row = ApplianceRegisterReport::_buildRows(a);
+    const layout::BlockPtr row = ApplianceRegisterReport::buildRows(a);
     const double width = 547.2756;
     EXPECT_DOUBLE_EQ(row->measure(width), reference->measure(width));
     EXPECT_GT(row->measure(width), 8 * 1.2 + 4);  // more than one line
@@ -227,7 +227,7 @@ TEST(RegisterTesterRowTest, NamesSplitAtCommasOneLineEachBelowTheLabel) {
                  {"", {"site@x", "Testers:"}}};
     for (const auto& c : cases) {
         const auto canvas = testing::drawn(
-            ApplianceRegisterReport::_verticalTesterRow("site@x", QString::fromUtf8(c.testers)),
+            ApplianceRegisterReport::verticalTesterRow("site@x", QString::fromUtf8(c.testers)),
             547.2756);
         EXPECT_EQ(canvas.texts(), c.lines) << c.testers;
         for (const CanvasOp& op : testing::textOps(canvas)) {
@@ -235,14 +235,6 @@ TEST(RegisterTesterRowTest, NamesSplitAtCommasOneLineEachBelowTheLabel) {
             EXPECT_EQ(op.font, layout::Font::normal(name ? 9 : 11)) << op.text.toStdString();
         }
     }
-}
-
-TEST(RegisterTesterTest, DetectTesterJoinsDistinctTrimmedNamesInCodeOrder) {
-    QList<Appliance> records{
-        record("1", "A", "1", "Pass", " Bob"), record("2", "A", "1", "Pass", "bob"),
-        record("3", "A", "1", "Pass", "Bob"), record("4", "A", "1", "Pass", "  ")};
-    EXPECT_EQ(ApplianceRegisterReport::_detectTester(records), "Bob, bob");
-    EXPECT_EQ(ApplianceRegisterReport::_detectTester({record("1", "A", "1")}), "");
 }
 
 }  // namespace

@@ -57,17 +57,17 @@ TEST(EmergencyTestsTest, PrintMessageGivesTheThreeFlagsTheResultAndTheLastBox) {
     };
     for (const auto& c : cases) {
         const Appliance a = light("E-1", "A", "1", QString::fromUtf8(c.message));
-        EXPECT_EQ(Report::_parseTests(a), c.tests) << c.message;
-        EXPECT_EQ(Report::_rowIsFail(a), c.fail) << c.message;
-        EXPECT_EQ(Report::_defectOrRetest(a), QString::fromUtf8(c.lastBox)) << c.message;
+        EXPECT_EQ(Report::parseTests(a), c.tests) << c.message;
+        EXPECT_EQ(Report::rowIsFail(a), c.fail) << c.message;
+        EXPECT_EQ(Report::defectOrRetest(a), QString::fromUtf8(c.lastBox)) << c.message;
     }
     // Only a separate duration result could fail alone; the print message never gives one.
-    EXPECT_EQ(Report::_failureReason({true, true, false}), "Battery lasted less than 90 minutes");
-    EXPECT_EQ(Report::_failureReason({true, true, true}), "");
+    EXPECT_EQ(Report::failureReason({true, true, false}), "Battery lasted less than 90 minutes");
+    EXPECT_EQ(Report::failureReason({true, true, true}), "");
     // A passed line without a re-test date shows "-".
     Appliance undated = light("E-1", "A", "1");
     undated.retestDate = QStringLiteral("  ");
-    EXPECT_EQ(Report::_defectOrRetest(undated), "-");
+    EXPECT_EQ(Report::defectOrRetest(undated), "-");
 }
 
 TEST(EmergencyTextsTest, IdTypeAndSelection) {
@@ -80,7 +80,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
         Appliance a;
         a.tagId = QString::fromUtf8(c.tag);
         a.testId = QString::fromUtf8(c.test);
-        EXPECT_EQ(Report::_safeId(a), QString::fromUtf8(c.id)) << c.tag << "/" << c.test;
+        EXPECT_EQ(Report::safeId(a), QString::fromUtf8(c.id)) << c.tag << "/" << c.test;
     }
 
     const struct {
@@ -95,7 +95,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
     for (const auto& c : types) {
         Appliance a;
         a.applianceName = QString::fromUtf8(c.description);
-        EXPECT_EQ(Report::_lightType(a), QString::fromUtf8(c.type)) << c.description;
+        EXPECT_EQ(Report::lightType(a), QString::fromUtf8(c.type)) << c.description;
     }
 
     const struct {
@@ -111,7 +111,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
         Appliance a;
         a.applianceName = QString::fromUtf8(c.description);
         a.printMessage = QString::fromUtf8(c.message);
-        EXPECT_EQ(Report::_isEmergencyOrExitLight(a), c.selected) << c.description;
+        EXPECT_EQ(Report::isEmergencyOrExitLight(a), c.selected) << c.description;
     }
 }
 
@@ -128,13 +128,13 @@ TEST(EmergencyGroupTest, BlankLocationsAreNamedAndOpenTheReportInCodeOrder) {
     kettle.printMessage.clear();
     records.insert(2, kettle);
 
-    const QList<Appliance> selected = Report::_select(records);
+    const QList<Appliance> selected = Report::select(records);
     QStringList ids;
-    for (const Appliance& a : selected) ids << Report::_safeId(a);
+    for (const Appliance& a : selected) ids << Report::safeId(a);
     // Building, room, then id, all by character codes: "E-10" before "E-2".
     EXPECT_EQ(ids, (QStringList{"E-5", "E-4", "E-6", "E-10", "E-2", "E-7", "E-3"}));
     QStringList keys;
-    for (const LocationGroup& g : ReportFrame::_groupByLocation(selected, &Report::_locationLabel))
+    for (const LocationGroup& g : ReportFrame::groupByLocation(selected, &Report::locationLabel))
         keys << g.key + "=" + QString::number(g.records.size());
     // A blank building or room of white space is named too, and so joins the first group.
     EXPECT_EQ(keys, (QStringList{"NO BUILDING  NO ROOM=2", "NO BUILDING  KITCHEN=1",
@@ -142,7 +142,7 @@ TEST(EmergencyGroupTest, BlankLocationsAreNamedAndOpenTheReportInCodeOrder) {
 }
 
 TEST(EmergencyLineTest, NineBoxesFitTheContentWidthByNarrowingBrandAndDefect) {
-    const auto canvas = testing::drawn(Report::_dataRow(light("E-17", "A", "1")), kWidth);
+    const auto canvas = testing::drawn(Report::dataRow(light("E-17", "A", "1")), kWidth);
     // The ids, dates and types keep their widths and print whole.
     EXPECT_EQ(canvas.texts(), (QStringList{"E-17", "12/03/2024", "Exit Light", "Eaton", "PASS",
                                            "PASS", "PASS", "PASS", "12/03/2026 09:00"}));
@@ -201,7 +201,7 @@ TEST(EmergencyLineTest, FailedLineIsRedExceptItsStatusBoxes) {
     a.testId = QStringLiteral("5");
     a.brand.clear();
     a.applianceName = QStringLiteral("Emergency downlight");
-    const auto canvas = testing::drawn(Report::_dataRow(a), kWidth);
+    const auto canvas = testing::drawn(Report::dataRow(a), kWidth);
     EXPECT_EQ(canvas.texts(), (QStringList{"5", "12/03/2024", "Emergency Light", "-", "PASS",
                                            "FAIL", "FAIL", "FAIL", "Battery Fault <90mins"}));
     const auto ops = testing::textOps(canvas);
@@ -220,7 +220,7 @@ TEST(EmergencyLineTest, LongTextsShowOnlyTheirFirstLine) {
     Appliance a = light("E-1", "A", "1");
     a.brand = QStringLiteral("Ansell Lighting Products");
     a.retestDate = QStringLiteral("Next inspection due in six months from the date of this test");
-    const layout::BlockPtr line = Report::_dataRow(a);
+    const layout::BlockPtr line = Report::dataRow(a);
     EXPECT_NEAR(line->measure(kWidth), 18 + 8 + 0.3, 1e-6);
     const QStringList texts = testing::drawn(line, kWidth).texts();
     ASSERT_EQ(texts.size(), 9);
@@ -235,7 +235,7 @@ TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
     context.settings.emailAddress = QStringLiteral("office@spark.test");
     context.settings.logoBytes = testing::pngOfSize(400, 100);
     const SiteDetails site{"Riverside School", "1 Mill Lane", "0161 000", "site@x", "Tess"};
-    const auto canvas = testing::drawn(Report::_header(site, context, {"Ann", "Bob"}), kWidth);
+    const auto canvas = testing::drawn(Report::header(site, context, {"Ann", "Bob"}), kWidth);
     EXPECT_EQ(canvas.texts(), (QStringList{"Emergency & Exit Light Report", "Riverside School",
                                            "1 Mill Lane", "Spark Testing Ltd", "01234 567890",
                                            "office@spark.test", "Tested by: Ann, Bob"}));
@@ -257,7 +257,7 @@ TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
     EXPECT_NEAR(ops[3].from.y() - 11 * (0.1375 + 0.718), 50 + 6, 1e-6);
 
     context.settings.logoBytes.reset();
-    const auto plain = testing::textOps(testing::drawn(Report::_header(site, context, {}), kWidth));
+    const auto plain = testing::textOps(testing::drawn(Report::header(site, context, {}), kWidth));
     EXPECT_EQ(plain.back().text, "Tested by:");
     EXPECT_NEAR(plain[3].from.y() - 11 * (0.1375 + 0.718), 6, 1e-6);
 }

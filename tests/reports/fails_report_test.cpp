@@ -26,7 +26,7 @@ TEST(FailsCellTest, FontSizeFollowsTheTextLength) {
         for (int i = 0; i < c.length; ++i) reason += i % 4 == 3 ? QChar(' ') : QChar('a');
         Appliance a = record("T-1", "A", "1", "Fail");
         a.failReason = reason;
-        const auto ops = testing::textOps(testing::drawn(FailsReport::_buildFailRows(a), kWidth));
+        const auto ops = testing::textOps(testing::drawn(FailsReport::buildFailRows(a), kWidth));
         // The reason is the last column; every other cell is short and stays at 10 points.
         ASSERT_FALSE(ops.empty());
         const CanvasOp& last = ops.back();
@@ -45,7 +45,7 @@ TEST(FailsCellTest, OneLineOnlyWordsThatFitOrTheCharactersOfAnOverlongWord) {
     a.failReason = QStringLiteral(
         "Flex damaged near the plug, outer sheath split, inner cores visible, replace lead");
     a.applianceName = QStringLiteral("Supercalifragilisticexpialidociouslylongword");
-    const layout::BlockPtr row = FailsReport::_buildFailRows(a);
+    const layout::BlockPtr row = FailsReport::buildFailRows(a);
     EXPECT_NEAR(row->measure(kWidth), 10 * 1.2 + 4, 1e-9);  // one 10-point line
     const auto ops = testing::textOps(testing::drawn(row, kWidth));
     ASSERT_EQ(ops.size(), 5u);
@@ -62,7 +62,7 @@ TEST(FailsCellTest, CellTextsUseTheTagForAMissingTestIdAndStripTheTime) {
     Appliance a = record(QString(), "A", "1", "Fail");
     a.tagId = QStringLiteral("T-9");
     a.date = QStringLiteral("03/05/2024 14:22");
-    EXPECT_EQ(FailsReport::_cellTexts(a),
+    EXPECT_EQ(FailsReport::cellTexts(a),
               (QStringList{"T-9", "03/05/2024", "Kettle", "Bosch", "Damaged plug"}));
 }
 

@@ -45,11 +45,11 @@ TEST(MicrowaveSelectionTest, LeakageMustBeAPositiveNumberOrNaN) {
     };
     for (const auto& c : cases) {
         const Appliance a = oven("1", "A", "1", QString::fromUtf8(c.leakage));
-        EXPECT_EQ(MicrowaveLeakageReport::_isMicrowaveLeakage(a), c.counts)
+        EXPECT_EQ(MicrowaveLeakageReport::isMicrowaveLeakage(a), c.counts)
             << '"' << c.leakage << '"';
     }
-    EXPECT_TRUE(std::isnan(*MicrowaveLeakageReport::_parseNumber("-NaN")));
-    EXPECT_DOUBLE_EQ(*MicrowaveLeakageReport::_parseNumber("+.5e1"), 5.0);
+    EXPECT_TRUE(std::isnan(*MicrowaveLeakageReport::parseNumber("-NaN")));
+    EXPECT_DOUBLE_EQ(*MicrowaveLeakageReport::parseNumber("+.5e1"), 5.0);
 }
 
 TEST(MicrowaveSelectionTest, OnlyMicrowavesWithoutOtherReadings) {
@@ -76,7 +76,7 @@ TEST(MicrowaveSelectionTest, OnlyMicrowavesWithoutOtherReadings) {
         {with("Microwave", [](Appliance& a) { a.earthBondResult = " \t"; }), true, "blank"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MicrowaveLeakageReport::_isMicrowaveLeakage(c.record), c.counts) << c.why;
+        EXPECT_EQ(MicrowaveLeakageReport::isMicrowaveLeakage(c.record), c.counts) << c.why;
 }
 
 TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
@@ -90,13 +90,13 @@ TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
         a.applianceName = QStringLiteral("Microwave oven, large, stainless steel, with grill");
         const layout::Rgb color = c.red ? report_colors::kFail : layout::kBlack;
         std::vector<layout::BlockPtr> cells;
-        for (const QString& t : MicrowaveLeakageReport::_cellTexts(a))
-            cells.push_back(MicrowaveLeakageReport::_cell(t, color));
+        for (const QString& t : MicrowaveLeakageReport::cellTexts(a))
+            cells.push_back(MicrowaveLeakageReport::cell(t, color));
         const layout::BlockPtr reference = layout::table(
             {layout::TableRow{cells, std::nullopt}},
             layout::TableOptions{
-                layout::TableOptions::fromMap(MicrowaveLeakageReport::_colWidths()), false, {}});
-        const layout::BlockPtr row = MicrowaveLeakageReport::_dataRow(a);
+                layout::TableOptions::fromMap(MicrowaveLeakageReport::colWidths()), false, {}});
+        const layout::BlockPtr row = MicrowaveLeakageReport::dataRow(a);
         EXPECT_NEAR(row->measure(kWidth), 9 * 1.2 + 8, 1e-9);  // one 9-point line
         const auto got = testing::textOps(testing::drawn(row, kWidth));
         const auto want = testing::textOps(testing::drawn(reference, kWidth));
@@ -122,7 +122,7 @@ TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
     context.settings.logoBytes = testing::pngOfSize(50, 100);
     const SiteDetails site{"Riverside", "1 Mill Lane", "0161", "site@river.test", "ignored"};
     const auto canvas =
-        testing::drawn(MicrowaveLeakageReport::_header(site, context, {"Ann"}), kWidth);
+        testing::drawn(MicrowaveLeakageReport::header(site, context, {"Ann"}), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].rect.right(), kWidth, 1e-6);  // flush, not centred in 160 points

@@ -38,7 +38,7 @@ TEST(TotalsPeriodTest, PeriodTextFallsInTheNearestRetestPeriod) {
         {"9223372036854775807", 60},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TotalsReport::_periodBucket(QString::fromUtf8(c.period)), c.bucket)
+        EXPECT_EQ(TotalsReport::periodBucket(QString::fromUtf8(c.period)), c.bucket)
             << '"' << c.period << '"';
     }
 }
@@ -46,7 +46,7 @@ TEST(TotalsPeriodTest, PeriodTextFallsInTheNearestRetestPeriod) {
 enum class Category { Sph, ThreePhase, Rcd, Emergency, Microwave };
 
 Category categoryOf(const Appliance& a) {
-    const TotalsReport::_Totals t = TotalsReport::_computeTotals({a});
+    const TotalsReport::Totals t = TotalsReport::computeTotals({a});
     EXPECT_EQ(t.sphCount + t.threePhaseCount + t.rcdCount + t.emergencyCount + t.microwaveCount, 1);
     if (t.emergencyCount) return Category::Emergency;
     if (t.microwaveCount) return Category::Microwave;
@@ -104,7 +104,7 @@ TEST(TotalsComputeTest, CountsPeriodsAndTotalsAcrossCategories) {
                              item("Microwave", "0.3"), item("Exit", "", "", "", "Emergency test")};
     records[1].period = QStringLiteral("Annual");
     records[2].period = QStringLiteral("2");
-    const TotalsReport::_Totals t = TotalsReport::_computeTotals(records);
+    const TotalsReport::Totals t = TotalsReport::computeTotals(records);
     EXPECT_EQ(t.sphCount, 2);
     EXPECT_EQ(t.threePhaseCount, 1);
     EXPECT_EQ(t.rcdCount, 1);
@@ -123,10 +123,10 @@ TEST(TotalsComputeTest, CountsPeriodsAndTotalsAcrossCategories) {
 }
 
 TEST(TotalsTableTest, TotalsTableFillsItsThreeHundredPointBoxCentred) {
-    TotalsReport::_Totals t = TotalsReport::_computeTotals({item("Kettle")});
+    TotalsReport::Totals t = TotalsReport::computeTotals({item("Kettle")});
     const double width = 551.2756;
     const auto canvas = testing::drawn(
-        layout::align(TotalsReport::_totalsTable(t), layout::HAlign::Center, 300), width);
+        layout::align(TotalsReport::totalsTable(t), layout::HAlign::Center, 300), width);
     const auto frames = canvas.ops(CanvasOp::Kind::StrokeRect);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_NEAR(frames[0].rect.left(), (width - 300) / 2, 1e-6);
