@@ -16,9 +16,8 @@
 #include <string>
 
 #include "export_generator.h"
-#include "platform/documents_folder.h"
+#include "models/report_context.h"
 #include "platform/errors.h"
-#include "platform/key_value_store.h"
 #include "report_csv_adapter.h"
 #include "reports/appliance_register_report.h"
 #include "reports/layout/cp1252.h"
@@ -47,7 +46,7 @@ QByteArray rawLibharu(const QList<qr::Appliance>& records) {
     HPDF_SetCompressionMode(doc, HPDF_COMP_ALL);
     HPDF_Font font = HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding");
     const double margin = 24, top = 841.8898 - margin, rowHeight = 8 * 1.2 + 4;
-    const auto factors = qr::ApplianceRegisterReport::_colWidths();
+    const auto factors = qr::ApplianceRegisterReport::colWidths();
     double factorSum = 0;
     for (const auto& f : factors) factorSum += f.second;
     std::vector<double> columnX;
@@ -67,9 +66,9 @@ QByteArray rawLibharu(const QList<qr::Appliance>& records) {
             HPDF_Page_SetFontAndSize(page, font, 8);
             y = top;
         }
-        const bool failed = qr::ApplianceRegisterReport::_isFailed(record);
+        const bool failed = record.isFailed();
         HPDF_Page_SetRGBFill(page, failed ? 0.957f : 0, failed ? 0.263f : 0, failed ? 0.212f : 0);
-        const QStringList cells = qr::ApplianceRegisterReport::_cellTexts(record);
+        const QStringList cells = qr::ApplianceRegisterReport::cellTexts(record);
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const QByteArray bytes = qr::layout::cp1252::encodeLossy(cells[c]);
             HPDF_Page_TextOut(page, HPDF_REAL(columnX[std::size_t(c)]), HPDF_REAL(y - 2 - 7),
@@ -96,7 +95,8 @@ QByteArray logoPng() {
     return bytes;
 }
 
-void runCase(int rows, const QTemporaryDir& dir, const QString& keep) {
+void runCase(int rows, const QTemporaryDir& dir, const qr::ReportContext& context,
+             const QString& keep) {
     const QString csv = dir.filePath(QStringLiteral("export_%1.csv").arg(rows));
     qr::bench::ExportOptions options;
     options.rows = rows;
@@ -108,7 +108,8 @@ void runCase(int rows, const QTemporaryDir& dir, const QString& keep) {
     timer.start();
     const QString path = qr::ApplianceRegisterReport::generate(
         records,
-        qr::SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test", ""});
+        qr::SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test", ""},
+        context);
     const double registerS = timer.nsecsElapsed() / 1e9;
     const double peakMb = peakRssMb();
     const qint64 fileBytes = QFile(path).size();
@@ -131,13 +132,11 @@ void runCase(int rows, const QTemporaryDir& dir, const QString& keep) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    qr::platform::setDocumentsPath(dir.path());
-    auto store = std::make_shared<qr::platform::MemoryStore>();
-    store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-    qr::platform::KeyValueStore::setShared(store);
-    QFile logo(dir.filePath(qr::ReportSettings::logoFileName()));
-    if (!logo.open(QIODevice::WriteOnly) || logo.write(logoPng()) < 0) return 1;
-    logo.close();
+    qr::ReportContext context;
+    context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+    context.settings.logoBytes = logoPng();
+    context.logoPath = QStringLiteral("logo.png");
+    context.outputFolder = dir.path();
 
     std::vector<int> sizes;
     QString keep;
@@ -150,7 +149,7 @@ int main(int argc, char** argv) {
     }
     if (sizes.empty()) sizes = {10000, 100000};
     try {
-        for (int rows : sizes) runCase(rows, dir, keep);
+        for (int rows : sizes) runCase(rows, dir, context, keep);
     } catch (const qr::Error& e) {
         std::fprintf(stderr, "bench_register: %s\n", e.what());
         return 1;

@@ -72,7 +72,7 @@ bool isSelectedFor(ReportKind kind, const Appliance& a, bool forSaveAll) {
         case ReportKind::Totals:
             return true;
         case ReportKind::Fails:
-            return a.result.toLower() == QLatin1String("fail");
+            return a.isFailed();
         case ReportKind::Rcd:
             return hasRcdResult(a);
         case ReportKind::Emergency:

@@ -2,22 +2,20 @@
 
 namespace qr {
 
+int RowColumn::slotIn(const KeyTable& table, const QStringList& keys) {
+    for (const QString& key : keys) {
+        qsizetype index = table.indexOf(key);
+        if (index >= 0) return table.slotOf(index);
+    }
+    return -1;
+}
+
 int RowColumn::slot(const Row& row) {
     const KeyTable* table = row.table().get();
     if (!table) return -1;
     if (table == _lastTable) return _lastSlot;
     auto it = _slots.constFind(table);
-    if (it == _slots.constEnd()) {
-        int found = -1;
-        for (const QString& key : _keys) {
-            qsizetype index = table->indexOf(key);
-            if (index >= 0) {
-                found = table->slotOf(index);
-                break;
-            }
-        }
-        it = _slots.insert(table, {row.table(), found});
-    }
+    if (it == _slots.constEnd()) it = _slots.insert(table, {row.table(), slotIn(*table, _keys)});
     _lastTable = table;
     _lastSlot = it.value().second;
     return _lastSlot;

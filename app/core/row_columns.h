@@ -25,6 +25,9 @@ public:
         return s < 0 ? QStringView() : row.slotView(s);
     }
 
+    /// The value slot of the first of `keys` that the table holds, or -1 when it holds none.
+    static int slotIn(const KeyTable& table, const QStringList& keys);
+
 private:
     QStringList _keys;
     const KeyTable* _lastTable = nullptr;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "core/row_columns.h"
 #include "core/text_rules.h"
 
 namespace qr {
@@ -19,7 +20,9 @@ qint64 julianDay(qint64 year, qint64 month, qint64 day) {
     return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Optional sign and ASCII digits, nothing else.
 std::optional<qint64> parseInteger(QStringView text) {
@@ -60,7 +63,9 @@ std::optional<QDateTime> parseIso(const QString& text) {
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    auto number = [&](int group) { return m.captured(group).isEmpty() ? 0 : *parseInteger(m.captured(group)); };
+    auto number = [&](int group) {
+        return m.captured(group).isEmpty() ? 0 : *parseInteger(m.captured(group));
+    };
     std::optional<QDate> date = overflowingDate(number(1), number(2), number(3));
     if (!date) return std::nullopt;
     qint64 msecs = ((number(4) * 60 + number(5)) * 60 + number(6)) * 1000;
@@ -92,24 +97,14 @@ std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView
     return localDateTime(*date, 0);
 }
 
-// The first key of `keys` that the row holds gives the value, even when it is empty.
-QString firstPresent(const Row& row, const QStringList& keys) {
-    for (const QString& key : keys) {
-        qsizetype index = row.indexOf(key);
-        if (index >= 0) return row.valueAt(index).toString();
-    }
-    return {};
-}
-
 bool isRcdResultKey(const QString& key) {
     QString lower = key.toLower();
     return lower.contains(QLatin1String("rcd")) && lower.contains(QLatin1String("result"));
 }
 
 const QStringList& rcdFallbackKeys() {
-    static const QStringList keys = {
-        QStringLiteral("rcdresults"), QStringLiteral("triptime"), QStringLiteral("rcdtrip"),
-        QStringLiteral("trip")};
+    static const QStringList keys = {QStringLiteral("rcdresults"), QStringLiteral("triptime"),
+                                     QStringLiteral("rcdtrip"), QStringLiteral("trip")};
     return keys;
 }
 
@@ -146,25 +141,12 @@ struct FieldPlan {
 
     FieldPlan() { slots.fill(-1); }
     explicit FieldPlan(const KeyTable& table) : FieldPlan() {
-        for (size_t f = 0; f < fieldKeys().size(); ++f) {
-            for (const QString& key : fieldKeys()[f]) {
-                qsizetype index = table.indexOf(key);
-                if (index >= 0) {
-                    slots[f] = table.slotOf(index);
-                    break;
-                }
-            }
-        }
+        for (size_t f = 0; f < fieldKeys().size(); ++f)
+            slots[f] = RowColumn::slotIn(table, fieldKeys()[f]);
         for (qsizetype i = 0; i < table.size(); ++i) {
             if (isRcdResultKey(table.key(i))) rcdSlots.append(table.slotOf(i));
         }
-        for (const QString& key : rcdFallbackKeys()) {
-            qsizetype index = table.indexOf(key);
-            if (index >= 0) {
-                rcdFallbackSlot = table.slotOf(index);
-                break;
-            }
-        }
+        rcdFallbackSlot = RowColumn::slotIn(table, rcdFallbackKeys());
     }
 };
 
@@ -219,13 +201,17 @@ bool Appliance::isEmergencyLighting() const {
            !applianceName.toLower().contains(QLatin1String("rcd"));
 }
 
+bool Appliance::isFailed() const {
+    return result.toLower() == QLatin1String("fail");
+}
+
 QString Appliance::_extractRcd(const Row& row) {
     for (qsizetype i = 0; i < row.size(); ++i) {
         if (isRcdResultKey(row.keyAt(i)) && !text::isBlank(row.valueAt(i))) {
             return row.valueAt(i).toString();
         }
     }
-    return firstPresent(row, rcdFallbackKeys());
+    return RowColumn(rcdFallbackKeys()).value(row).toString();
 }
 
 Appliance Appliance::fromMap(const Row& row) {

@@ -43,6 +43,10 @@ struct Appliance {
     /// no RCD result and its name does not say RCD.
     bool isEmergencyLighting() const;
 
+    /// The item failed its test: its result is "fail" in any letter case and nothing else, so
+    /// "Failed" and "Fail " (with a space) do not count.
+    bool isFailed() const;
+
     /// The RCD result of a row: the first non-blank column whose key mentions both "rcd" and
     /// "result", else the first present of the trip-time columns.
     static QString _extractRcd(const Row& row);

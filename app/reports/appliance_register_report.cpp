@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/layout/text_row.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -23,7 +23,7 @@ constexpr double kMargin = 24;
 std::shared_ptr<const TextRowStyle> rowStyle() {
     static const auto style = [] {
         auto s = std::make_shared<TextRowStyle>();
-        s->factors = TableOptions::fromMap(ApplianceRegisterReport::_colWidths());
+        s->factors = TableOptions::fromMap(ApplianceRegisterReport::colWidths());
         s->face = FontFace::Helvetica;
         s->size = 8;
         s->padding = Insets::symmetric(4, 2);
@@ -34,7 +34,7 @@ std::shared_ptr<const TextRowStyle> rowStyle() {
 
 }  // namespace
 
-std::map<int, double> ApplianceRegisterReport::_colWidths() {
+std::map<int, double> ApplianceRegisterReport::colWidths() {
     return {{0, 1.4}, {1, 1.3}, {2, 0.9}, {3, 2.7}, {4, 2.2}, {5, 1.2}, {6, 1.8}};
 }
 
@@ -43,79 +43,67 @@ BlockPtr ApplianceRegisterReport::_tableHeader() {
                                       QStringLiteral("Period"),     QStringLiteral("Appliance"),
                                       QStringLiteral("Brand/Make"), QStringLiteral("Result"),
                                       QStringLiteral("Retest Date")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 1);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(colWidths()), 1);
 }
 
-QString ApplianceRegisterReport::_detectTester(const QList<Appliance>& records) {
-    return ReportFrame::_detectTester(records);
-}
-
-QString ApplianceRegisterReport::_stripTime(const QString& value) {
-    return ReportFrame::_stripTime(value);
-}
-
-QString ApplianceRegisterReport::_locationLabel(const Appliance& record) {
-    return ReportFrame::_locationLabel(record);
-}
-
-bool ApplianceRegisterReport::_isFailed(const Appliance& record) {
-    return record.result.toLower() == QLatin1String("fail");
-}
-
-BlockPtr ApplianceRegisterReport::_verticalTesterRow(const QString& left, const QString& testers) {
+BlockPtr ApplianceRegisterReport::verticalTesterRow(const QString& left, const QString& testers) {
     QStringList names;
     if (!testers.isEmpty()) {
         for (const QString& piece : testers.split(QLatin1Char(','))) names << text::trimmed(piece);
     }
-    return ReportFrame::_testerColumn(left, names, 9, 2);
+    return ReportFrame::testerColumn(left, names, 9, 2);
 }
 
 BlockPtr ApplianceRegisterReport::_header(const SiteDetails& siteDetails,
-                                          const ReportSettings& settings,
+                                          const ReportContext& context,
                                           const QList<Appliance>& records) {
-    return ReportFrame::_headerBlock(QStringLiteral("Appliance Register Report"), 20,
-                                     LogoPlacement::Centred, siteDetails, settings,
-                                     _verticalTesterRow(siteDetails.email, _detectTester(records)));
+    return ReportFrame::headerBlock(
+        QStringLiteral("Appliance Register Report"), 20, LogoPlacement::Centred, siteDetails,
+        context, verticalTesterRow(siteDetails.email, ReportFrame::detectTester(records)));
 }
 
-QStringList ApplianceRegisterReport::_cellTexts(const Appliance& record) {
+QStringList ApplianceRegisterReport::cellTexts(const Appliance& record) {
     return {record.testId.isEmpty() ? record.tagId : record.testId,
-            _stripTime(record.date),
+            ReportFrame::stripTime(record.date),
             record.period,
             record.applianceName,
             record.brand,
             record.result,
-            _stripTime(record.retestDate)};
+            ReportFrame::stripTime(record.retestDate)};
 }
 
-BlockPtr ApplianceRegisterReport::_cell(const QString& content, Rgb colour) {
+BlockPtr ApplianceRegisterReport::cell(const QString& content, Rgb colour) {
     TextOptions options;
     options.padding = Insets::symmetric(4, 2);
     return layout::text(content, Font::normal(8), colour, options);
 }
 
-BlockPtr ApplianceRegisterReport::_buildRows(const Appliance& record) {
-    const QStringList cells = _cellTexts(record);
+BlockPtr ApplianceRegisterReport::buildRows(const Appliance& record) {
+    const QStringList cells = cellTexts(record);
     return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()),
-                   _isFailed(record) ? report_colors::kFail : kBlack);
+                   record.isFailed() ? report_colors::kFail : kBlack);
 }
 
 QString ApplianceRegisterReport::generate(QList<Appliance>& records,
                                           const SiteDetails& siteDetails) {
-    ReportFrame::_sortByLocation(records);
-    const ReportSettings settings = ReportSettings::load();
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                                          const ReportContext& context) {
+    ReportFrame::sortByLocation(records);
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, records);
+    report.header = _header(siteDetails, context, records);
     report.body.tableHeader = &_tableHeader;
     report.body.groupTitleSize = 10;
-    report.body.recordRow = &_buildRows;
+    report.body.recordRow = &buildRows;
     report.body.gapAfterGroup = 24;
-    report.closing = ReportFrame::_rightAligned(
+    report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL-TESTED: %1").arg(records.size()), Font::bold(16));
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
-                                            report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }
 
 }  // namespace qr

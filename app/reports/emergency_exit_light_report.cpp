@@ -52,26 +52,26 @@ QString EmergencyExitLightReport::closingNote() {
         "duration. Records should be retained for a minimum of 5 years.");
 }
 
-bool EmergencyExitLightReport::_isEmergencyOrExitLight(const Appliance& record) {
+bool EmergencyExitLightReport::isEmergencyOrExitLight(const Appliance& record) {
     if (record.isEmergencyLighting()) return true;
     const QString name = record.applianceName.toLower();
     return name.contains(QStringLiteral("emergency")) || name.contains(QStringLiteral("exit"));
 }
 
-QString EmergencyExitLightReport::_safeId(const Appliance& record) {
+QString EmergencyExitLightReport::safeId(const Appliance& record) {
     QString id = text::trimmed(record.tagId);
     if (id.isEmpty()) id = text::trimmed(record.testId);
     return id.isEmpty() ? QStringLiteral("-") : id;
 }
 
-QList<Appliance> EmergencyExitLightReport::_select(const QList<Appliance>& records) {
+QList<Appliance> EmergencyExitLightReport::select(const QList<Appliance>& records) {
     struct Key {
         qsizetype index;
         QString id;
     };
     std::vector<Key> keys;
     for (qsizetype i = 0; i < records.size(); ++i)
-        if (_isEmergencyOrExitLight(records[i])) keys.push_back(Key{i, _safeId(records[i])});
+        if (isEmergencyOrExitLight(records[i])) keys.push_back(Key{i, safeId(records[i])});
     // Case-sensitive, untrimmed, by UTF-16 code units: blank buildings come first.
     std::stable_sort(keys.begin(), keys.end(), [&records](const Key& a, const Key& b) {
         const Appliance& x = records[a.index];
@@ -86,22 +86,14 @@ QList<Appliance> EmergencyExitLightReport::_select(const QList<Appliance>& recor
     return selected;
 }
 
-QString EmergencyExitLightReport::_locationLabel(const Appliance& record) {
+QString EmergencyExitLightReport::locationLabel(const Appliance& record) {
     const QString building =
         text::isBlank(record.building) ? QStringLiteral("NO BUILDING") : record.building;
     const QString room = text::isBlank(record.room) ? QStringLiteral("NO ROOM") : record.room;
     return building + QStringLiteral("  ") + room;
 }
 
-QString EmergencyExitLightReport::_stripDate(const QString& value) {
-    return ReportFrame::_stripDate(value);
-}
-
-QStringList EmergencyExitLightReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
-}
-
-EmergencyTests EmergencyExitLightReport::_parseTests(const Appliance& record) {
+EmergencyTests EmergencyExitLightReport::parseTests(const Appliance& record) {
     const QString message = record.printMessage.toLower();
     const bool emergency = message.contains(QStringLiteral("emergency test: pass"));
     // The instruments write one emergency result for both changeover and duration.
@@ -109,25 +101,25 @@ EmergencyTests EmergencyExitLightReport::_parseTests(const Appliance& record) {
                           emergency};
 }
 
-bool EmergencyExitLightReport::_rowIsFail(const Appliance& record) {
-    const EmergencyTests tests = _parseTests(record);
+bool EmergencyExitLightReport::rowIsFail(const Appliance& record) {
+    const EmergencyTests tests = parseTests(record);
     return !(tests.mains && tests.battery && tests.duration);
 }
 
-QString EmergencyExitLightReport::_failureReason(const EmergencyTests& tests) {
+QString EmergencyExitLightReport::failureReason(const EmergencyTests& tests) {
     if (!tests.mains) return QStringLiteral("Not working on mains");
     if (!tests.battery) return QStringLiteral("Battery Fault <90mins");
     if (!tests.duration) return QStringLiteral("Battery lasted less than 90 minutes");
     return QString();
 }
 
-QString EmergencyExitLightReport::_defectOrRetest(const Appliance& record) {
-    if (_rowIsFail(record)) return _failureReason(_parseTests(record));
+QString EmergencyExitLightReport::defectOrRetest(const Appliance& record) {
+    if (rowIsFail(record)) return failureReason(parseTests(record));
     // The whole stored text, time included: only the Date column is stripped.
     return text::isBlank(record.retestDate) ? QStringLiteral("-") : record.retestDate;
 }
 
-QString EmergencyExitLightReport::_lightType(const Appliance& record) {
+QString EmergencyExitLightReport::lightType(const Appliance& record) {
     const QString description = record.applianceName.toLower();
     // "exit" first: an Emergency Exit Sign is an exit light.
     if (description.contains(QStringLiteral("exit"))) return QStringLiteral("Exit Light");
@@ -157,22 +149,22 @@ BlockPtr EmergencyExitLightReport::_statusBox(bool passed) {
                options);
 }
 
-BlockPtr EmergencyExitLightReport::_dataRow(const Appliance& record) {
-    const EmergencyTests tests = _parseTests(record);
-    const bool failed = _rowIsFail(record);
+BlockPtr EmergencyExitLightReport::dataRow(const Appliance& record) {
+    const EmergencyTests tests = parseTests(record);
+    const bool failed = rowIsFail(record);
     const Rgb color = failed ? report_colors::kFail : kBlack;
     auto status = [](bool passed) { return align(_statusBox(passed), HAlign::Center); };
     const BlockPtr boxes = row(
-        {inColumn(kId, _cellText(_safeId(record), color)),
-         inColumn(kDate, _cellText(_stripDate(record.date), color)),
-         inColumn(kType, _cellText(_lightType(record), color)),
+        {inColumn(kId, _cellText(safeId(record), color)),
+         inColumn(kDate, _cellText(ReportFrame::stripDate(record.date), color)),
+         inColumn(kType, _cellText(lightType(record), color)),
          inColumn(kBrand,
                   _cellText(record.brand.isEmpty() ? QStringLiteral("-") : record.brand, color)),
          inColumn(kMains, status(tests.mains)), inColumn(kBattery, status(tests.battery)),
          inColumn(kDuration, status(tests.duration)),
          inColumn(kResult,
                   _cellText(failed ? QStringLiteral("FAIL") : QStringLiteral("PASS"), color)),
-         inColumn(kDefect, _cellText(_defectOrRetest(record), color))},
+         inColumn(kDefect, _cellText(defectOrRetest(record), color))},
         RowOptions{VAlign::Center, 0});
     BoxOptions spaced;
     spaced.padding = Insets{0, 4, 0, 4};
@@ -186,26 +178,27 @@ std::map<int, double> EmergencyExitLightReport::_colWidths() {
     return factors;
 }
 
-BlockPtr EmergencyExitLightReport::_tableHeader() {
+BlockPtr EmergencyExitLightReport::tableHeader() {
     static const QStringList headings{
         QStringLiteral("Tag ID"), QStringLiteral("Date"),   QStringLiteral("Type"),
         QStringLiteral("Brand"),  QStringLiteral("Mains"),  QStringLiteral("Battery"),
         QStringLiteral("90 Min"), QStringLiteral("Result"), QStringLiteral("Defect / Re-test")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
 }
 
-BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
-                                           const ReportSettings& settings,
-                                           const QStringList& testers) {
+BlockPtr EmergencyExitLightReport::header(const SiteDetails& siteDetails,
+                                          const ReportContext& context,
+                                          const QStringList& testers) {
+    const ReportSettings& settings = context.settings;
     BlockPtr site =
         column({layout::text(QStringLiteral("Emergency & Exit Light Report"), Font::bold(22)),
                 gap(12), layout::text(siteDetails.siteName, Font::normal(11)),
                 layout::text(siteDetails.address, Font::normal(11)), gap(10)});
     std::vector<BlockPtr> company;
     if (settings.logoBytes) {
-        company.push_back(
-            align(ReportFrame::_logoImage(*settings.logoBytes, kCompanyBoxWidth, kLogoMaxHeight),
-                  HAlign::Right));
+        company.push_back(align(ReportFrame::logoImage(*settings.logoBytes, context.logoPath,
+                                                       kCompanyBoxWidth, kLogoMaxHeight),
+                                HAlign::Right));
     }
     company.push_back(gap(6));
     for (const QString& line : {settings.companyName, settings.phoneNumber, settings.emailAddress})
@@ -220,23 +213,29 @@ BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
 
 QString EmergencyExitLightReport::generate(QList<Appliance>& records,
                                            const SiteDetails& siteDetails) {
-    const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString EmergencyExitLightReport::generate(QList<Appliance>& records,
+                                           const SiteDetails& siteDetails,
+                                           const ReportContext& context) {
+    const QList<Appliance> selected = select(records);
     GroupedReport report;
     report.margin = kMargin;
     report.footerSpaceAbove = 0;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
     report.gapAfterHeader = 18;
-    report.body.tableHeader = &_tableHeader;
+    report.body.tableHeader = &tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
-    report.body.recordRow = &_dataRow;
+    report.body.recordRow = &dataRow;
     report.body.subTotalPrefix = QStringLiteral("Sub-total: ");
     report.body.gapAfterGroup = 16;
     report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(
-        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected, &locationLabel),
+                                           report);
 }
 
 }  // namespace qr

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/flex.h"
@@ -29,56 +29,55 @@ struct EmergencyTests {
 class EmergencyExitLightReport {
 public:
     /// Writes the report of the emergency and exit lights among the records into the
-    /// documents folder and returns the file's path. The caller's list is left as it was: the
-    /// report sorts its own copy. Throws qr::Error (writing nothing) when the logo is not an
+    /// context's output folder and returns the file's path. The caller's list is left as it was:
+    /// the report sorts its own copy. Throws qr::Error (writing nothing) when the logo is not an
     /// image, the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Emergency_Exit_Light_Report_"); }
 
     /// The note that closes the report in place of a total.
     static QString closingNote();
 
-    // The pieces below are public for tests.
-
     /// An emergency or exit light: so marked by its test record, or named so.
-    static bool _isEmergencyOrExitLight(const Appliance& record);
+    static bool isEmergencyOrExitLight(const Appliance& record);
     /// The lights among the records, by building, room and id as stored (character codes).
-    static QList<Appliance> _select(const QList<Appliance>& records);
+    static QList<Appliance> select(const QList<Appliance>& records);
     /// The group key: building and room, "NO BUILDING" / "NO ROOM" standing in for blanks.
-    static QString _locationLabel(const Appliance& record);
+    static QString locationLabel(const Appliance& record);
     /// The report's own header: title and site at the start, logo, company and testers in a
     /// 200-point column at the end.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
-                                    const QStringList& testers);
+    static layout::BlockPtr header(const SiteDetails& siteDetails, const ReportContext& context,
+                                   const QStringList& testers);
     /// The nine column headings, ruled and filled grey.
-    static layout::BlockPtr _tableHeader();
-    /// The relative widths of the nine headings, by column index.
-    static std::map<int, double> _colWidths();
+    static layout::BlockPtr tableHeader();
     /// One light's line: nine boxes side by side, each in its heading's column, with a thin
     /// grey rule along its bottom.
-    static layout::BlockPtr _dataRow(const Appliance& record);
+    static layout::BlockPtr dataRow(const Appliance& record);
     /// The three inspections' pass flags from the print message.
-    static EmergencyTests _parseTests(const Appliance& record);
+    static EmergencyTests parseTests(const Appliance& record);
     /// True unless all three inspections passed.
-    static bool _rowIsFail(const Appliance& record);
+    static bool rowIsFail(const Appliance& record);
     /// The defect of a failed line: the first inspection that failed, in words.
-    static QString _failureReason(const EmergencyTests& tests);
+    static QString failureReason(const EmergencyTests& tests);
     /// The last box: the defect of a failed line, else the re-test date as stored, or "-".
-    static QString _defectOrRetest(const Appliance& record);
+    static QString defectOrRetest(const Appliance& record);
     /// The light's id: the tag, else the test id, else "-".
-    static QString _safeId(const Appliance& record);
+    static QString safeId(const Appliance& record);
     /// "Exit Light", "Emergency Light", else the description, else "-".
-    static QString _lightType(const Appliance& record);
+    static QString lightType(const Appliance& record);
+
+private:
+    /// The relative widths of the nine headings, by column index.
+    static std::map<int, double> _colWidths();
     /// One 9-point line of `text`, 4 points in from either side (cut at the column's edge).
     static layout::BlockPtr _cellText(const QString& text, layout::Rgb color);
     /// A rounded 45 x 18 PASS (green) or FAIL (red) box, centred in its column.
     static layout::BlockPtr _statusBox(bool passed);
-    /// The date part of a date and time.
-    static QString _stripDate(const QString& text);
-    /// The distinct operator names in character-code order.
-    static QStringList _detectTesters(const QList<Appliance>& records);
 };
 
 }  // namespace qr

@@ -17,19 +17,6 @@ namespace {
 
 constexpr double kMargin = 24;
 
-std::shared_ptr<const TextRowStyle> rowStyle() {
-    static const auto style = [] {
-        auto s = std::make_shared<TextRowStyle>();
-        s->factors = TableOptions::fromMap(FailsReport::_colWidths());
-        s->face = FontFace::Helvetica;
-        s->sizeFor = &FailsReport::_cellFontSize;
-        s->padding = Insets::symmetric(4, 2);
-        s->maxLines = 1;
-        return std::shared_ptr<const TextRowStyle>(std::move(s));
-    }();
-    return style;
-}
-
 }  // namespace
 
 std::map<int, double> FailsReport::_colWidths() {
@@ -40,19 +27,20 @@ BlockPtr FailsReport::_tableHeader() {
     static const QStringList headings{QStringLiteral("Test ID"), QStringLiteral("Date"),
                                       QStringLiteral("Appliance"), QStringLiteral("Brand"),
                                       QStringLiteral("Reason")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 1);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 1);
 }
 
-QString FailsReport::_locationLabel(const Appliance& record) {
-    return ReportFrame::_locationLabel(record);
-}
-
-QString FailsReport::_strip(const QString& value) {
-    return ReportFrame::_strip(value);
-}
-
-QStringList FailsReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
+std::shared_ptr<const TextRowStyle> FailsReport::_rowStyle() {
+    static const auto style = [] {
+        auto s = std::make_shared<TextRowStyle>();
+        s->factors = TableOptions::fromMap(_colWidths());
+        s->face = FontFace::Helvetica;
+        s->sizeFor = &_cellFontSize;
+        s->padding = Insets::symmetric(4, 2);
+        s->maxLines = 1;
+        return std::shared_ptr<const TextRowStyle>(std::move(s));
+    }();
+    return style;
 }
 
 double FailsReport::_cellFontSize(QStringView content) {
@@ -63,48 +51,45 @@ double FailsReport::_cellFontSize(QStringView content) {
     return 7;
 }
 
-BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings,
+BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportContext& context,
                               const QStringList& testers) {
-    return ReportFrame::_headerBlock(QStringLiteral("Fails Report"), 20, LogoPlacement::Centred,
-                                     siteDetails, settings,
-                                     ReportFrame::_testerColumn(siteDetails.email, testers, 8, 2));
+    return ReportFrame::headerBlock(QStringLiteral("Fails Report"), 20, LogoPlacement::Centred,
+                                    siteDetails, context,
+                                    ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 
-QStringList FailsReport::_cellTexts(const Appliance& record) {
-    return {record.testId.isEmpty() ? record.tagId : record.testId, _strip(record.date),
-            record.applianceName, record.brand, record.failReason};
+QStringList FailsReport::cellTexts(const Appliance& record) {
+    return {record.testId.isEmpty() ? record.tagId : record.testId,
+            ReportFrame::stripTime(record.date), record.applianceName, record.brand,
+            record.failReason};
 }
 
-BlockPtr FailsReport::_cell(const QString& content) {
-    TextOptions options;
-    options.padding = Insets::symmetric(4, 2);
-    options.maxLines = 1;
-    return layout::text(content, Font::normal(_cellFontSize(content)), report_colors::kFail,
-                        options);
-}
-
-BlockPtr FailsReport::_buildFailRows(const Appliance& record) {
-    const QStringList cells = _cellTexts(record);
-    return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()),
+BlockPtr FailsReport::buildFailRows(const Appliance& record) {
+    const QStringList cells = cellTexts(record);
+    return textRow(_rowStyle(), std::vector<QString>(cells.begin(), cells.end()),
                    report_colors::kFail);
 }
 
 QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    ReportFrame::_sortByLocation(records);
-    const ReportSettings settings = ReportSettings::load();
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                              const ReportContext& context) {
+    ReportFrame::sortByLocation(records);
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(records));
+    report.header = _header(siteDetails, context, ReportFrame::detectTesters(records));
     report.body.tableHeader = &_tableHeader;
     report.body.groupTitleSize = 10;
-    report.body.recordRow = &_buildFailRows;
+    report.body.recordRow = &buildFailRows;
     report.body.subTotalColor = report_colors::kFail;
     report.body.gapAfterGroup = 24;
-    report.closing = ReportFrame::_rightAligned(
+    report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL FAILS: %1").arg(records.size()), Font::bold(16), kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
-                                            report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }
 
 }  // namespace qr

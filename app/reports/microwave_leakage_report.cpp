@@ -29,7 +29,7 @@ constexpr Insets kCellPadding = Insets::all(4);
 std::shared_ptr<const TextRowStyle> rowStyle() {
     static const auto style = [] {
         auto s = std::make_shared<TextRowStyle>();
-        s->factors = TableOptions::fromMap(MicrowaveLeakageReport::_colWidths());
+        s->factors = TableOptions::fromMap(MicrowaveLeakageReport::colWidths());
         s->face = FontFace::Helvetica;
         s->size = kCellSize;
         s->padding = kCellPadding;
@@ -41,19 +41,19 @@ std::shared_ptr<const TextRowStyle> rowStyle() {
 
 }  // namespace
 
-bool MicrowaveLeakageReport::_isMicrowaveLeakage(const Appliance& record) {
+bool MicrowaveLeakageReport::isMicrowaveLeakage(const Appliance& record) {
     return isMicrowaveLeakageTest(record);
 }
 
 QList<Appliance> MicrowaveLeakageReport::_select(const QList<Appliance>& records) {
     QList<Appliance> selected;
     for (const Appliance& record : records)
-        if (_isMicrowaveLeakage(record)) selected << record;
-    ReportFrame::_sortByLocation(selected);
+        if (isMicrowaveLeakage(record)) selected << record;
+    ReportFrame::sortByLocation(selected);
     return selected;
 }
 
-std::map<int, double> MicrowaveLeakageReport::_colWidths() {
+std::map<int, double> MicrowaveLeakageReport::colWidths() {
     return {{0, 1.5}, {1, 1.1}, {2, 2.2}, {3, 1.6}, {4, 1.0}, {5, 1.2}};
 }
 
@@ -61,71 +61,60 @@ BlockPtr MicrowaveLeakageReport::_tableHeader() {
     static const QStringList headings{
         QStringLiteral("Test ID"), QStringLiteral("Date"),   QStringLiteral("Appliance"),
         QStringLiteral("Brand"),   QStringLiteral("Result"), QStringLiteral("Leakage mW\u00B2")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(colWidths()), 0.7);
 }
 
-QString MicrowaveLeakageReport::_locationLabel(const Appliance& record) {
-    return ReportFrame::_locationLabel(record);
+BlockPtr MicrowaveLeakageReport::header(const SiteDetails& siteDetails,
+                                        const ReportContext& context, const QStringList& testers) {
+    return ReportFrame::headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
+                                    LogoPlacement::Flush, siteDetails, context,
+                                    ReportFrame::testerColumn(siteDetails.email, testers, 8, 0));
 }
 
-QString MicrowaveLeakageReport::_stripDate(const QString& value) {
-    return ReportFrame::_stripDate(value);
-}
-
-QStringList MicrowaveLeakageReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
-}
-
-BlockPtr MicrowaveLeakageReport::_header(const SiteDetails& siteDetails,
-                                         const ReportSettings& settings,
-                                         const QStringList& testers) {
-    return ReportFrame::_headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
-                                     LogoPlacement::Flush, siteDetails, settings,
-                                     ReportFrame::_testerColumn(siteDetails.email, testers, 8, 0));
-}
-
-QStringList MicrowaveLeakageReport::_cellTexts(const Appliance& record) {
+QStringList MicrowaveLeakageReport::cellTexts(const Appliance& record) {
     return {record.testId.isEmpty() ? record.tagId : record.testId,
-            _stripDate(record.date),
+            ReportFrame::stripDate(record.date),
             record.applianceName,
             record.brand,
             record.result,
             record.leakageResult};
 }
 
-BlockPtr MicrowaveLeakageReport::_cell(const QString& content, Rgb color) {
+BlockPtr MicrowaveLeakageReport::cell(const QString& content, Rgb color) {
     TextOptions options;
     options.padding = kCellPadding;
     options.maxLines = 1;
     return layout::text(content, Font::normal(kCellSize), color, options);
 }
 
-BlockPtr MicrowaveLeakageReport::_dataRow(const Appliance& record) {
-    // Exactly "fail" in any case: "Failed" or "Fail " stay black.
-    const Rgb color =
-        record.result.toLower() == QStringLiteral("fail") ? report_colors::kFail : kBlack;
-    const QStringList cells = _cellTexts(record);
+BlockPtr MicrowaveLeakageReport::dataRow(const Appliance& record) {
+    const Rgb color = record.isFailed() ? report_colors::kFail : kBlack;
+    const QStringList cells = cellTexts(record);
     return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()), color);
 }
 
 QString MicrowaveLeakageReport::generate(QList<Appliance>& records,
                                          const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                                         const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
-    report.body.recordRow = &_dataRow;
+    report.body.recordRow = &dataRow;
     report.body.gapAfterGroup = 20;
-    report.closing = ReportFrame::_rightAligned(
+    report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL MICROWAVE LEAKAGE TESTS: %1").arg(selected.size()), Font::bold(16),
         kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(
-        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }
 
 }  // namespace qr

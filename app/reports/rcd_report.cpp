@@ -1,11 +1,11 @@
 #include "reports/rcd_report.h"
 
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -65,34 +65,22 @@ BlockPtr RCDReport::_tableHeader() {
                                       QStringLiteral("Appliance"), QStringLiteral("Brand"),
                                       QStringLiteral("Result"),    QStringLiteral("Retest"),
                                       QStringLiteral("RCD Trip")};
-    return ReportFrame::_columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
-}
-
-QString RCDReport::_locationLabel(const Appliance& record) {
-    return ReportFrame::_locationLabel(record);
-}
-
-QString RCDReport::_stripDate(const QString& value) {
-    return ReportFrame::_stripDate(value);
-}
-
-QStringList RCDReport::_detectTesters(const QList<Appliance>& records) {
-    return ReportFrame::_detectTesters(records);
+    return ReportFrame::columnHeaderTable(headings, TableOptions::fromMap(_colWidths()), 0.7);
 }
 
 QList<Appliance> RCDReport::_select(const QList<Appliance>& records) {
     QList<Appliance> selected;
     for (const Appliance& record : records)
         if (!text::isBlank(record.rcdResult)) selected << record;
-    ReportFrame::_sortByLocation(selected);
+    ReportFrame::sortByLocation(selected);
     return selected;
 }
 
-BlockPtr RCDReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings,
-                            const QStringList& testers) {
-    return ReportFrame::_headerBlock(QStringLiteral("RCD Test Report"), 22, LogoPlacement::Flush,
-                                     siteDetails, settings,
-                                     ReportFrame::_testerColumn(siteDetails.email, testers, 8, 2));
+BlockPtr RCDReport::header(const SiteDetails& siteDetails, const ReportContext& context,
+                           const QStringList& testers) {
+    return ReportFrame::headerBlock(QStringLiteral("RCD Test Report"), 22, LogoPlacement::Flush,
+                                    siteDetails, context,
+                                    ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 
 double RCDReport::_cellFontSize(qsizetype length, bool shrinkAggressive) {
@@ -105,7 +93,7 @@ double RCDReport::_cellFontSize(qsizetype length, bool shrinkAggressive) {
     return 6;
 }
 
-BlockPtr RCDReport::_cell(const QString& content, Rgb color, bool shrinkAggressive) {
+BlockPtr RCDReport::cell(const QString& content, Rgb color, bool shrinkAggressive) {
     const QString shown = text::trimmed(content);
     TextOptions options;
     options.singleLine = true;
@@ -118,7 +106,7 @@ BlockPtr RCDReport::_cell(const QString& content, Rgb color, bool shrinkAggressi
                         options);
 }
 
-BlockPtr RCDReport::_formatTripTimeWidget(const QString& rcdResult) {
+BlockPtr RCDReport::formatTripTimeWidget(const QString& rcdResult) {
     const QString lowered = text::trimmed(rcdResult.toLower());
     TextOptions options;
     options.padding = Insets::all(3);
@@ -142,48 +130,47 @@ BlockPtr RCDReport::_formatTripTimeWidget(const QString& rcdResult) {
                         options);
 }
 
-Rgb RCDReport::_rowColor(const Appliance& record) {
-    // Exactly "fail" in any case: "Failed" or "Fail " stay black.
-    return record.result.toLower() == QStringLiteral("fail") ? report_colors::kFail : kBlack;
-}
-
-QStringList RCDReport::_cellTexts(const Appliance& record) {
+QStringList RCDReport::cellTexts(const Appliance& record) {
     return {record.testId.isEmpty() ? record.tagId : record.testId,
-            _stripDate(record.date),
+            ReportFrame::stripDate(record.date),
             record.applianceName,
             record.brand,
             record.result,
-            _stripDate(record.retestDate)};
+            ReportFrame::stripDate(record.retestDate)};
 }
 
-BlockPtr RCDReport::_dataRow(const Appliance& record) {
-    const Rgb color = _rowColor(record);
-    const QStringList texts = _cellTexts(record);
+BlockPtr RCDReport::dataRow(const Appliance& record) {
+    const Rgb color = record.isFailed() ? report_colors::kFail : kBlack;
+    const QStringList texts = cellTexts(record);
     TableRow row;
     for (int column = 0; column < texts.size(); ++column) {
         const bool freeText = column == 2 || column == 3;  // appliance and brand
-        row.cells.push_back(_cell(texts[column], color, freeText));
+        row.cells.push_back(cell(texts[column], color, freeText));
     }
-    row.cells.push_back(_formatTripTimeWidget(record.rcdResult));
+    row.cells.push_back(formatTripTimeWidget(record.rcdResult));
     return table({std::move(row)}, TableOptions{TableOptions::fromMap(_colWidths()), false, {}});
 }
 
 QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
-    report.body.recordRow = &_dataRow;
+    report.body.recordRow = &dataRow;
     report.body.gapAfterGroup = 20;
-    report.closing = ReportFrame::_rightAligned(
+    report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
-    return ReportFrame::_writeGroupedReport(
-        ReportFrame::_groupByLocation(selected, &_locationLabel), report);
+    return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }
 
 }  // namespace qr

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/text_rules.h"
-#include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "reports/layout/box.h"
@@ -31,10 +30,6 @@ TextOptions aligned(HAlign align) {
     return options;
 }
 
-QString logoPath() {
-    return platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName();
-}
-
 // The part before the first space; a text without a space is handed to `whole`.
 QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) {
     const qsizetype space = text.indexOf(QLatin1Char(' '));
@@ -45,30 +40,31 @@ QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) 
 
 // ---- Header block ----
 
-BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes,
-                               LogoPlacement placement) {
+BlockPtr ReportFrame::logoBox(const std::optional<QByteArray>& logoBytes, const QString& logoPath,
+                              LogoPlacement placement) {
     BoxOptions frame;
     frame.width = kLogoBoxWidth;
     if (!logoBytes) return box(nullptr, frame);
-    BlockPtr picture = _logoImage(*logoBytes, kLogoBoxWidth, kLogoMaxHeight);
+    BlockPtr picture = logoImage(*logoBytes, logoPath, kLogoBoxWidth, kLogoMaxHeight);
     if (placement == LogoPlacement::Flush) return picture;
     frame.childAlign = HAlign::Center;
     return box(picture, frame);
 }
 
-BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, double maxWidth, double maxHeight) {
+BlockPtr ReportFrame::logoImage(const QByteArray& logoBytes, const QString& logoPath,
+                                double maxWidth, double maxHeight) {
     try {
         return image(logoBytes, maxWidth, maxHeight);
     } catch (const Error& e) {
-        throw Error(logoPath(),
+        throw Error(logoPath,
                     QStringLiteral("the company logo cannot be printed: %1").arg(e.problem()));
     }
 }
 
-BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
-                                const std::optional<QByteArray>& logoBytes,
-                                LogoPlacement placement) {
-    BlockPtr logo = _logoBox(logoBytes, placement);
+BlockPtr ReportFrame::titleRow(const QString& title, double titleSize,
+                               const std::optional<QByteArray>& logoBytes, const QString& logoPath,
+                               LogoPlacement placement) {
+    BlockPtr logo = logoBox(logoBytes, logoPath, placement);
     // A flush logo is as wide as the scaled image; otherwise the box is always 160 points.
     RowItem end = placement == LogoPlacement::Flush && logoBytes
                       ? RowItem::content(std::move(logo))
@@ -77,7 +73,7 @@ BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
                RowOptions{VAlign::Center, 0});
 }
 
-BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
+BlockPtr ReportFrame::infoRow(const QString& left, const QString& right) {
     // The left text takes the width it needs up to the right-hand box and wraps at spaces
     // beyond that: an address is never cut.
     return row(
@@ -87,8 +83,8 @@ BlockPtr ReportFrame::_infoRow(const QString& left, const QString& right) {
         RowOptions{VAlign::Center, kGapBeforeRightBox});
 }
 
-BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& names, double nameSize,
-                                    double gapAfterLabel) {
+BlockPtr ReportFrame::testerColumn(const QString& left, const QStringList& names, double nameSize,
+                                   double gapAfterLabel) {
     std::vector<BlockPtr> lines{layout::text(QStringLiteral("Testers:"), Font::normal(kInfoSize),
                                              kBlack, aligned(HAlign::Right))};
     if (!names.isEmpty() && gapAfterLabel > 0) lines.push_back(gap(gapAfterLabel));
@@ -99,34 +95,35 @@ BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& name
                RowOptions{VAlign::Top, kGapBeforeRightBox});
 }
 
-BlockPtr ReportFrame::_headerBlock(const QString& title, double titleSize, LogoPlacement placement,
-                                   const SiteDetails& site, const ReportSettings& settings,
-                                   BlockPtr testerRow) {
-    return column({_titleRow(title, titleSize, settings.logoBytes, placement), gap(12),
-                   _infoRow(site.siteName, settings.companyName),
-                   _infoRow(site.address, settings.phoneNumber),
-                   _infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
+BlockPtr ReportFrame::headerBlock(const QString& title, double titleSize, LogoPlacement placement,
+                                  const SiteDetails& site, const ReportContext& context,
+                                  BlockPtr testerRow) {
+    const ReportSettings& settings = context.settings;
+    return column({titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement),
+                   gap(12), infoRow(site.siteName, settings.companyName),
+                   infoRow(site.address, settings.phoneNumber),
+                   infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
 }
 
 // ---- Tables ----
 
-BlockPtr ReportFrame::_headerCell(const QString& heading) {
+BlockPtr ReportFrame::headerCell(const QString& heading) {
     TextOptions options;
     options.padding = Insets::all(4);
     return layout::text(heading, Font::bold(10), kBlack, options);
 }
 
-BlockPtr ReportFrame::_columnHeaderTable(const QStringList& headings,
-                                         const std::vector<double>& factors, double ruleWidth) {
+BlockPtr ReportFrame::columnHeaderTable(const QStringList& headings,
+                                        const std::vector<double>& factors, double ruleWidth) {
     TableRow headingRow;
     headingRow.fill = report_colors::kHeading;
-    for (const QString& heading : headings) headingRow.cells.push_back(_headerCell(heading));
+    for (const QString& heading : headings) headingRow.cells.push_back(headerCell(heading));
     return table({std::move(headingRow)}, TableOptions{factors, false, Stroke{ruleWidth, kBlack}});
 }
 
 // ---- Texts from records ----
 
-QStringList ReportFrame::_detectTesters(const QList<Appliance>& records) {
+QStringList ReportFrame::detectTesters(const QList<Appliance>& records) {
     QStringList names;
     QSet<QString> seen;
     for (const Appliance& record : records) {
@@ -140,29 +137,25 @@ QStringList ReportFrame::_detectTesters(const QList<Appliance>& records) {
     return names;
 }
 
-QString ReportFrame::_detectTester(const QList<Appliance>& records) {
-    return _detectTesters(records).join(QStringLiteral(", "));
+QString ReportFrame::detectTester(const QList<Appliance>& records) {
+    return detectTesters(records).join(QStringLiteral(", "));
 }
 
-QString ReportFrame::_stripTime(const QString& value) {
+QString ReportFrame::stripTime(const QString& value) {
     return beforeFirstSpace(value, [](const QString& whole) { return whole; });
 }
 
-QString ReportFrame::_strip(const QString& value) {
-    return beforeFirstSpace(value, [](const QString& whole) { return whole; });
-}
-
-QString ReportFrame::_stripDate(const QString& value) {
+QString ReportFrame::stripDate(const QString& value) {
     return beforeFirstSpace(value, [](const QString& whole) { return text::trimmed(whole); });
 }
 
 // ---- Location groups ----
 
-QString ReportFrame::_locationLabel(const Appliance& record) {
+QString ReportFrame::locationLabel(const Appliance& record) {
     return record.building + QStringLiteral("  ") + record.room;
 }
 
-void ReportFrame::_sortByLocation(QList<Appliance>& records) {
+void ReportFrame::sortByLocation(QList<Appliance>& records) {
     // The keys are worked out once per record, not once per comparison.
     struct Key {
         QString building;
@@ -186,8 +179,8 @@ void ReportFrame::_sortByLocation(QList<Appliance>& records) {
     records = std::move(sorted);
 }
 
-LocationGroups ReportFrame::_groupByLocation(
-    const QList<Appliance>& records, const std::function<QString(const Appliance&)>& label) {
+LocationGroups ReportFrame::groupByLocation(const QList<Appliance>& records,
+                                            const std::function<QString(const Appliance&)>& label) {
     LocationGroups groups;
     QHash<QString, std::size_t> index;
     for (const Appliance& record : records) {
@@ -204,8 +197,8 @@ LocationGroups ReportFrame::_groupByLocation(
 
 // ---- Body pieces ----
 
-void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& groups,
-                                  const GroupedBody& body) {
+void ReportFrame::addGroupedBody(Document& document, const LocationGroups& groups,
+                                 const GroupedBody& body) {
     // What a reader must never find parted by a page end: the headings and a group title
     // from the group's first line, a sub-total from the group's last line, and (after the last
     // group) the sub-total from the closing rule and block that follow.
@@ -227,30 +220,30 @@ void ReportFrame::_addGroupedBody(Document& document, const LocationGroups& grou
             document.add(i + 1 == group.records.size() ? keepWithNext(std::move(line)) : line);
         }
         BlockPtr subTotal =
-            _rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
-                          Font::bold(12), body.subTotalColor);
+            rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
+                         Font::bold(12), body.subTotalColor);
         document.add(lastGroup ? keepWithNext(std::move(subTotal)) : subTotal);
         document.add(lastGroup ? keepWithNext(gap(body.gapAfterGroup)) : gap(body.gapAfterGroup));
     }
 }
 
-BlockPtr ReportFrame::_rightAligned(const QString& line, const Font& font, Rgb color) {
+BlockPtr ReportFrame::rightAligned(const QString& line, const Font& font, Rgb color) {
     return layout::text(line, font, color, aligned(HAlign::Right));
 }
 
-BlockPtr ReportFrame::_horizontalRule() {
+BlockPtr ReportFrame::horizontalRule() {
     return rule(Stroke{1, kBlack}, 16);
 }
 
 // ---- Pages and file ----
 
-BandBuilder ReportFrame::_continuationHeader(std::function<BlockPtr()> tableHeader) {
+BandBuilder ReportFrame::continuationHeader(std::function<BlockPtr()> tableHeader) {
     return [tableHeader = std::move(tableHeader)](const PageInfo& page) -> BlockPtr {
         return page.index == 0 ? nullptr : tableHeader();
     };
 }
 
-BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
+BandBuilder ReportFrame::pageNumberFooter(double spaceAbove) {
     return [spaceAbove](const PageInfo& page) -> BlockPtr {
         BlockPtr line =
             layout::text(QStringLiteral("Page %1 of %2").arg(page.index + 1).arg(page.count),
@@ -260,13 +253,13 @@ BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
     };
 }
 
-QString ReportFrame::_outputPath(const QString& prefix) {
-    return platform::documentsPath() + prefix +
-           QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf");
+QString ReportFrame::outputPath(const QString& folder, const QString& prefix) {
+    return folder + prefix + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+           QStringLiteral(".pdf");
 }
 
-QString ReportFrame::_write(const Document& document, const QString& prefix) {
-    const QString path = _outputPath(prefix);
+QString ReportFrame::write(const Document& document, const QString& folder, const QString& prefix) {
+    const QString path = outputPath(folder, prefix);
     QByteArray bytes;
     try {
         bytes = renderPdf(document);
@@ -278,18 +271,17 @@ QString ReportFrame::_write(const Document& document, const QString& prefix) {
     return path;
 }
 
-QString ReportFrame::_writeGroupedReport(const LocationGroups& groups,
-                                         const GroupedReport& report) {
+QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const GroupedReport& report) {
     layout::Document document(layout::PageSetup::a4(report.margin));
-    document.setHeader(_continuationHeader(report.body.tableHeader));
-    document.setFooter(_pageNumberFooter(report.footerSpaceAbove));
+    document.setHeader(continuationHeader(report.body.tableHeader));
+    document.setFooter(pageNumberFooter(report.footerSpaceAbove));
     document.add(report.header);
     document.add(layout::gap(report.gapAfterHeader));
-    _addGroupedBody(document, groups, report.body);
+    addGroupedBody(document, groups, report.body);
     // The closing block travels with the rule above it, and so with the last line before it.
-    document.add(keepWithNext(_horizontalRule()));
+    document.add(keepWithNext(horizontalRule()));
     document.add(report.closing);
-    return _write(document, report.filePrefix);
+    return write(document, report.outputFolder, report.filePrefix);
 }
 
 }  // namespace qr

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/document.h"
@@ -69,6 +69,8 @@ struct GroupedReport {
     GroupedBody body;
     /// The block after the closing rule: a total line or a note.
     layout::BlockPtr closing;
+    /// The folder the file goes into, and the start of its name there (beginning with "/").
+    QString outputFolder;
     QString filePrefix;
 };
 
@@ -84,92 +86,90 @@ public:
     // ---- Header block ----
 
     /// The title at the start and the logo at the end, vertically centred. Throws qr::Error
-    /// naming the stored logo file when its bytes are not a readable image.
-    static layout::BlockPtr _titleRow(const QString& title, double titleSize,
-                                      const std::optional<QByteArray>& logoBytes,
-                                      LogoPlacement placement);
+    /// naming `logoPath` when the logo's bytes are not a readable image.
+    static layout::BlockPtr titleRow(const QString& title, double titleSize,
+                                     const std::optional<QByteArray>& logoBytes,
+                                     const QString& logoPath, LogoPlacement placement);
     /// The logo scaled to fit 160 x 80 points, placed as asked; an empty 160-point box of no
     /// height when there is no logo.
-    static layout::BlockPtr _logoBox(const std::optional<QByteArray>& logoBytes,
-                                     LogoPlacement placement);
+    static layout::BlockPtr logoBox(const std::optional<QByteArray>& logoBytes,
+                                    const QString& logoPath, LogoPlacement placement);
     /// The logo decoded and scaled to fit `maxWidth` x `maxHeight`, for headers that place it
-    /// themselves. Throws qr::Error naming the stored logo file when the bytes are no image.
-    static layout::BlockPtr _logoImage(const QByteArray& logoBytes, double maxWidth,
-                                       double maxHeight);
+    /// themselves. Throws qr::Error naming `logoPath` when the bytes are no image.
+    static layout::BlockPtr logoImage(const QByteArray& logoBytes, const QString& logoPath,
+                                      double maxWidth, double maxHeight);
     /// One header line: `left` at the start, wrapped at spaces onto further lines when it
     /// does not fit beside the box, and `right` right-aligned and wrapped in a 160-point box
     /// at the end, both vertically centred.
-    static layout::BlockPtr _infoRow(const QString& left, const QString& right);
-    /// The tester column: `left` at the start (wrapped like an info row's); at the end a right-aligned 160-point column of
-    /// "Testers:" (11 pt), an optional gap, and one line per name at `nameSize`. Tops aligned.
-    static layout::BlockPtr _testerColumn(const QString& left, const QStringList& names,
-                                          double nameSize, double gapAfterLabel);
-    /// The header block with its three info rows and the given tester row, gaps included.
-    static layout::BlockPtr _headerBlock(const QString& title, double titleSize,
-                                         LogoPlacement placement, const SiteDetails& site,
-                                         const ReportSettings& settings,
-                                         layout::BlockPtr testerRow);
+    static layout::BlockPtr infoRow(const QString& left, const QString& right);
+    /// The tester column: `left` at the start (wrapped like an info row's); at the end a
+    /// right-aligned 160-point column of "Testers:" (11 pt), an optional gap, and one line per name
+    /// at `nameSize`. Tops aligned.
+    static layout::BlockPtr testerColumn(const QString& left, const QStringList& names,
+                                         double nameSize, double gapAfterLabel);
+    /// The header block with its three info rows and the given tester row, gaps included;
+    /// the company's details and logo come from the context.
+    static layout::BlockPtr headerBlock(const QString& title, double titleSize,
+                                        LogoPlacement placement, const SiteDetails& site,
+                                        const ReportContext& context, layout::BlockPtr testerRow);
 
     // ---- Tables ----
 
     /// One column-heading cell: bold 10 pt black with 4 points all round; wraps.
-    static layout::BlockPtr _headerCell(const QString& text);
+    static layout::BlockPtr headerCell(const QString& text);
     /// The column-heading table: one grey row of heading cells, ruled around and between.
-    static layout::BlockPtr _columnHeaderTable(const QStringList& headings,
-                                               const std::vector<double>& factors,
-                                               double ruleWidth);
+    static layout::BlockPtr columnHeaderTable(const QStringList& headings,
+                                              const std::vector<double>& factors, double ruleWidth);
 
     // ---- Texts from records ----
 
     /// The distinct trimmed, non-empty operator names, in character-code order.
-    static QStringList _detectTesters(const QList<Appliance>& records);
+    static QStringList detectTesters(const QList<Appliance>& records);
     /// The same names joined by ", ", or the empty text.
-    static QString _detectTester(const QList<Appliance>& records);
+    static QString detectTester(const QList<Appliance>& records);
     /// The part before the first space, or the whole text.
-    static QString _stripTime(const QString& text);
-    /// The part before the first space, or the whole text.
-    static QString _strip(const QString& text);
+    static QString stripTime(const QString& text);
     /// The part before the first space, or the whole text trimmed.
-    static QString _stripDate(const QString& text);
+    static QString stripDate(const QString& text);
 
     // ---- Location groups ----
 
     /// The group key: building, two spaces, room.
-    static QString _locationLabel(const Appliance& record);
+    static QString locationLabel(const Appliance& record);
     /// Sorts by building, then room, each trimmed and lower-cased, by character codes.
-    static void _sortByLocation(QList<Appliance>& records);
+    static void sortByLocation(QList<Appliance>& records);
     /// Walks the records in order and gathers them under their keys.
-    static LocationGroups _groupByLocation(
+    static LocationGroups groupByLocation(
         const QList<Appliance>& records,
-        const std::function<QString(const Appliance&)>& label = &ReportFrame::_locationLabel);
+        const std::function<QString(const Appliance&)>& label = &ReportFrame::locationLabel);
 
     // ---- Body pieces ----
 
     /// Adds the grouped body: headings before the first group, then per group its title, its
     /// rows, its sub-total line and a gap.
-    static void _addGroupedBody(layout::Document& document, const LocationGroups& groups,
-                                const GroupedBody& body);
+    static void addGroupedBody(layout::Document& document, const LocationGroups& groups,
+                               const GroupedBody& body);
     /// A line of text against the right edge of the content (sub-totals, totals).
-    static layout::BlockPtr _rightAligned(const QString& text, const layout::Font& font,
-                                          layout::Rgb color = layout::kBlack);
+    static layout::BlockPtr rightAligned(const QString& text, const layout::Font& font,
+                                         layout::Rgb color = layout::kBlack);
     /// The black 1-point rule centred in a 16-point band before a report's closing line.
-    static layout::BlockPtr _horizontalRule();
+    static layout::BlockPtr horizontalRule();
 
     // ---- Pages and file ----
 
     /// Empty on the first page, the column headings on every later page.
-    static layout::BandBuilder _continuationHeader(std::function<layout::BlockPtr()> tableHeader);
+    static layout::BandBuilder continuationHeader(std::function<layout::BlockPtr()> tableHeader);
     /// "Page N of M", 10 pt grey, centred, with `spaceAbove` points above it.
-    static layout::BandBuilder _pageNumberFooter(double spaceAbove = 12);
-    /// The documents folder, then `prefix` (which begins with "/"), the milliseconds since
-    /// 1970 and ".pdf".
-    static QString _outputPath(const QString& prefix);
-    /// Renders the document to bytes, then writes them whole to a new file named by
-    /// `prefix`; returns its path. Nothing is written when rendering fails.
-    static QString _write(const layout::Document& document, const QString& prefix);
+    static layout::BandBuilder pageNumberFooter(double spaceAbove = 12);
+    /// `folder`, then `prefix` (which begins with "/"), the milliseconds since 1970 and ".pdf".
+    static QString outputPath(const QString& folder, const QString& prefix);
+    /// Renders the document to bytes, then writes them whole to a new file in `folder` named
+    /// by `prefix`; returns its path. Nothing is written when rendering fails.
+    static QString write(const layout::Document& document, const QString& folder,
+                         const QString& prefix);
     /// Lays out a grouped report (header block, groups, rule, closing block, with the
     /// continuation header and page-number footer on every page) and writes it.
-    static QString _writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);
+    static QString writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);
 };
 
 }  // namespace qr

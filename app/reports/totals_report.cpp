@@ -51,7 +51,7 @@ BlockPtr spreadLine(const QString& left, const QString& right, const Font& font)
 
 }  // namespace
 
-std::optional<int> TotalsReport::_periodBucket(const QString& period) {
+std::optional<int> TotalsReport::periodBucket(const QString& period) {
     if (period.isEmpty()) return std::nullopt;
     const qsizetype space = period.indexOf(QLatin1Char(' '));
     QString digits;
@@ -77,13 +77,13 @@ bool TotalsReport::is3PH(const Appliance& record) {
            all.contains(QLatin1String("three phase"));
 }
 
-TotalsReport::_Totals TotalsReport::_computeTotals(const QList<Appliance>& records) {
-    _Totals t;
+TotalsReport::Totals TotalsReport::computeTotals(const QList<Appliance>& records) {
+    Totals t;
     for (auto* map : {&t.sphByPeriod, &t.threePhaseByPeriod, &t.rcdByPeriod, &t.emergencyByPeriod,
                       &t.microwaveByPeriod})
         *map = emptyByPeriod();
     for (const Appliance& record : records) {
-        const std::optional<int> bucket = _periodBucket(record.period);
+        const std::optional<int> bucket = periodBucket(record.period);
         if (isEmergency(record)) {
             count(t.emergencyCount, t.emergencyByPeriod, bucket);
         } else if (isMicrowaveLeakageTest(record)) {
@@ -100,10 +100,10 @@ TotalsReport::_Totals TotalsReport::_computeTotals(const QList<Appliance>& recor
     return t;
 }
 
-BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings) {
-    return ReportFrame::_headerBlock(
-        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, settings,
-        ReportFrame::_infoRow(siteDetails.email, QStringLiteral("Testers: ") + siteDetails.tester));
+BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportContext& context) {
+    return ReportFrame::headerBlock(
+        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, context,
+        ReportFrame::infoRow(siteDetails.email, QStringLiteral("Testers: ") + siteDetails.tester));
 }
 
 BlockPtr TotalsReport::_sectionHeader(const QString& title) {
@@ -128,7 +128,7 @@ TableRow TotalsReport::_row(const QString& label, qint64 value) {
         std::nullopt};
 }
 
-BlockPtr TotalsReport::_totalsTable(const _Totals& t) {
+BlockPtr TotalsReport::totalsTable(const Totals& t) {
     std::vector<TableRow> rows{_row(QStringLiteral("SPH Tests"), t.sphCount),
                                _row(QStringLiteral("3PH Tests"), t.threePhaseCount),
                                _row(QStringLiteral("RCDs"), t.rcdCount)};
@@ -141,7 +141,7 @@ BlockPtr TotalsReport::_totalsTable(const _Totals& t) {
                    spreadLine(QStringLiteral("TOTAL"), QString::number(total), Font::bold(11))});
 }
 
-BlockPtr TotalsReport::_retestTable(const _Totals& t) {
+BlockPtr TotalsReport::_retestTable(const Totals& t) {
     std::vector<TableRow> rows;
     TableRow headings;
     headings.fill = report_colors::kHeading;
@@ -172,23 +172,27 @@ BlockPtr TotalsReport::_retestTable(const _Totals& t) {
 }
 
 QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    const ReportSettings settings = ReportSettings::load();
-    const _Totals totals = _computeTotals(records);
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                               const ReportContext& context) {
+    const Totals totals = computeTotals(records);
 
     Document document(PageSetup::a4(kMargin));
-    document.add(_header(siteDetails, settings));
+    document.add(_header(siteDetails, context));
     document.add(gap(16));
     document.add(keepWithNext(_sectionHeader(QStringLiteral("Totals Summary"))));
-    document.add(align(_totalsTable(totals), HAlign::Center, 300));
+    document.add(align(totalsTable(totals), HAlign::Center, 300));
     document.add(gap(24));
     document.add(keepWithNext(_sectionHeader(QStringLiteral("Retest Period Summary"))));
     document.add(align(_retestTable(totals), HAlign::Center, 420));
     document.add(gap(24));
-    document.add(ReportFrame::_horizontalRule());
+    document.add(ReportFrame::horizontalRule());
     const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
     document.add(
-        ReportFrame::_rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
-    return ReportFrame::_write(document, filePrefix());
+        ReportFrame::rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
+    return ReportFrame::write(document, context.outputFolder, filePrefix());
 }
 
 }  // namespace qr

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/table_block.h"
@@ -23,7 +23,7 @@ public:
     static constexpr std::array<int, 9> kPeriods{0, 1, 3, 6, 12, 24, 36, 48, 60};
 
     /// The counts behind the report. Every map holds all nine periods, starting at 0.
-    struct _Totals {
+    struct Totals {
         qint64 sphCount = 0;
         qint64 threePhaseCount = 0;
         qint64 rcdCount = 0;
@@ -37,32 +37,34 @@ public:
         qint64 baseTotal = 0;
     };
 
-    /// Writes the report into the documents folder and returns the file's path. The records
-    /// are neither filtered nor reordered. Throws qr::Error (writing nothing) when the logo is
-    /// not an image, the layout fails or the file cannot be written.
+    /// Writes the report into the context's output folder and returns the file's path. The
+    /// records are neither filtered nor reordered. Throws qr::Error (writing nothing) when the
+    /// logo is not an image, the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Totals_Report_"); }
 
-    // The pieces below are public for tests.
-
     /// Counts every record in exactly one category, and in its retest period when it has one.
-    static _Totals _computeTotals(const QList<Appliance>& records);
+    static Totals computeTotals(const QList<Appliance>& records);
     /// The retest period nearest to a record's period text (ties to the shorter period), or
     /// nothing when the text holds no number.
-    static std::optional<int> _periodBucket(const QString& period);
+    static std::optional<int> periodBucket(const QString& period);
     /// True when the name, brand or tag says three-phase.
     static bool is3PH(const Appliance& record);
+    /// The category table with its TOTAL line.
+    static layout::BlockPtr totalsTable(const Totals& totals);
 
+private:
     /// The header block: title, flush logo, info rows, and the site's own tester text.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings);
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context);
     /// A bold 14-point title centred across the page with 6 points above and below.
     static layout::BlockPtr _sectionHeader(const QString& title);
-    /// The category table with its TOTAL line.
-    static layout::BlockPtr _totalsTable(const _Totals& totals);
     /// The table of counts per retest period with its TOTAL line.
-    static layout::BlockPtr _retestTable(const _Totals& totals);
+    static layout::BlockPtr _retestTable(const Totals& totals);
     /// One category row: the label, and the count bold against the right edge.
     static layout::TableRow _row(const QString& label, qint64 count);
     /// A table cell: 10 pt, optionally bold, with 6 points all round.

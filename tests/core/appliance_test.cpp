@@ -146,6 +146,19 @@ TEST(ApplianceEmergency, PrintMessageAndNoRcd) {
     }
 }
 
+TEST(ApplianceFailed, OnlyAResultOfFailInAnyLetterCase) {
+    const struct {
+        const char* result;
+        bool failed;
+    } cases[] = {{"fail", true},   {"FAIL", true},   {"Fail", true},  {"Failed", false},
+                 {"Fail ", false}, {" fail", false}, {"Pass", false}, {"", false}};
+    for (const auto& c : cases) {
+        Appliance a;
+        a.result = QString::fromUtf8(c.result);
+        EXPECT_EQ(a.isFailed(), c.failed) << '"' << c.result << '"';
+    }
+}
+
 TEST_F(ApplianceTest, OneRecordPerRowInOrderAndMissingFileGivesNone) {
     auto records = read("Test ID\n3\n1\n2\n");
     ASSERT_EQ(records.size(), 3);

@@ -60,17 +60,17 @@ TEST(EmergencyTestsTest, PrintMessageGivesTheThreeFlagsTheResultAndTheLastBox) {
     };
     for (const auto& c : cases) {
         const Appliance a = light("E-1", "A", "1", QString::fromUtf8(c.message));
-        EXPECT_EQ(Report::_parseTests(a), c.tests) << c.message;
-        EXPECT_EQ(Report::_rowIsFail(a), c.fail) << c.message;
-        EXPECT_EQ(Report::_defectOrRetest(a), QString::fromUtf8(c.lastBox)) << c.message;
+        EXPECT_EQ(Report::parseTests(a), c.tests) << c.message;
+        EXPECT_EQ(Report::rowIsFail(a), c.fail) << c.message;
+        EXPECT_EQ(Report::defectOrRetest(a), QString::fromUtf8(c.lastBox)) << c.message;
     }
     // Only a separate duration result could fail alone; the print message never gives one.
-    EXPECT_EQ(Report::_failureReason({true, true, false}), "Battery lasted less than 90 minutes");
-    EXPECT_EQ(Report::_failureReason({true, true, true}), "");
+    EXPECT_EQ(Report::failureReason({true, true, false}), "Battery lasted less than 90 minutes");
+    EXPECT_EQ(Report::failureReason({true, true, true}), "");
     // A passed line without a re-test date shows "-".
     Appliance undated = light("E-1", "A", "1");
     undated.retestDate = QStringLiteral("  ");
-    EXPECT_EQ(Report::_defectOrRetest(undated), "-");
+    EXPECT_EQ(Report::defectOrRetest(undated), "-");
 }
 
 TEST(EmergencyTextsTest, IdTypeAndSelection) {
@@ -83,7 +83,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
         Appliance a;
         a.tagId = QString::fromUtf8(c.tag);
         a.testId = QString::fromUtf8(c.test);
-        EXPECT_EQ(Report::_safeId(a), QString::fromUtf8(c.id)) << c.tag << "/" << c.test;
+        EXPECT_EQ(Report::safeId(a), QString::fromUtf8(c.id)) << c.tag << "/" << c.test;
     }
 
     const struct {
@@ -98,7 +98,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
     for (const auto& c : types) {
         Appliance a;
         a.applianceName = QString::fromUtf8(c.description);
-        EXPECT_EQ(Report::_lightType(a), QString::fromUtf8(c.type)) << c.description;
+        EXPECT_EQ(Report::lightType(a), QString::fromUtf8(c.type)) << c.description;
     }
 
     const struct {
@@ -114,7 +114,7 @@ TEST(EmergencyTextsTest, IdTypeAndSelection) {
         Appliance a;
         a.applianceName = QString::fromUtf8(c.description);
         a.printMessage = QString::fromUtf8(c.message);
-        EXPECT_EQ(Report::_isEmergencyOrExitLight(a), c.selected) << c.description;
+        EXPECT_EQ(Report::isEmergencyOrExitLight(a), c.selected) << c.description;
     }
 }
 
@@ -131,13 +131,13 @@ TEST(EmergencyGroupTest, BlankLocationsAreNamedAndOpenTheReportInCodeOrder) {
     kettle.printMessage.clear();
     records.insert(2, kettle);
 
-    const QList<Appliance> selected = Report::_select(records);
+    const QList<Appliance> selected = Report::select(records);
     QStringList ids;
-    for (const Appliance& a : selected) ids << Report::_safeId(a);
+    for (const Appliance& a : selected) ids << Report::safeId(a);
     // Building, room, then id, all by character codes: "E-10" before "E-2".
     EXPECT_EQ(ids, (QStringList{"E-5", "E-4", "E-6", "E-10", "E-2", "E-7", "E-3"}));
     QStringList keys;
-    for (const LocationGroup& g : ReportFrame::_groupByLocation(selected, &Report::_locationLabel))
+    for (const LocationGroup& g : ReportFrame::groupByLocation(selected, &Report::locationLabel))
         keys << g.key + "=" + QString::number(g.records.size());
     // A blank building or room of white space is named too, and so joins the first group.
     EXPECT_EQ(keys, (QStringList{"NO BUILDING  NO ROOM=2", "NO BUILDING  KITCHEN=1",
@@ -147,7 +147,7 @@ TEST(EmergencyGroupTest, BlankLocationsAreNamedAndOpenTheReportInCodeOrder) {
 // The columns' edges: the page content's two edges and the x of each rule between two
 // headings, left to right.
 std::vector<double> headingEdges() {
-    const auto canvas = testing::drawn(Report::_tableHeader(), kWidth);
+    const auto canvas = testing::drawn(Report::tableHeader(), kWidth);
     std::vector<double> edges{0, kWidth};
     for (const CanvasOp& op : canvas.ops(CanvasOp::Kind::Line)) {
         if (std::abs(op.from.x() - op.to.x()) < 1e-9) edges.push_back(op.from.x());
@@ -186,7 +186,7 @@ TEST(EmergencyLineTest, EveryBoxLiesInItsHeadingsColumnAndTheUsualTextsShowWhole
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.texts.join(" | ").toStdString());
-        const auto canvas = testing::drawn(Report::_dataRow(c.record), kWidth);
+        const auto canvas = testing::drawn(Report::dataRow(c.record), kWidth);
         EXPECT_EQ(canvas.texts(), c.texts) << "every text whole, none cut";
         const auto ops = testing::textOps(canvas);
         ASSERT_EQ(ops.size(), 9u);
@@ -222,7 +222,7 @@ TEST(EmergencyLineTest, FailedLineIsRedExceptItsStatusBoxes) {
     a.testId = QStringLiteral("5");
     a.brand.clear();
     a.applianceName = QStringLiteral("Emergency downlight");
-    const auto canvas = testing::drawn(Report::_dataRow(a), kWidth);
+    const auto canvas = testing::drawn(Report::dataRow(a), kWidth);
     EXPECT_EQ(canvas.texts(), (QStringList{"5", "12/03/2024", "Emergency Light", "-", "PASS",
                                            "FAIL", "FAIL", "FAIL", "Battery Fault <90mins"}));
     const auto ops = testing::textOps(canvas);
@@ -241,7 +241,7 @@ TEST(EmergencyLineTest, LongTextsShowOnlyTheirFirstLine) {
     Appliance a = light("E-1", "A", "1");
     a.brand = QStringLiteral("Ansell Lighting Products");
     a.retestDate = QStringLiteral("Next inspection due in six months from the date of this test");
-    const layout::BlockPtr line = Report::_dataRow(a);
+    const layout::BlockPtr line = Report::dataRow(a);
     EXPECT_NEAR(line->measure(kWidth), 18 + 8 + 0.3, 1e-6);
     const QStringList texts = testing::drawn(line, kWidth).texts();
     ASSERT_EQ(texts.size(), 9);
@@ -250,13 +250,13 @@ TEST(EmergencyLineTest, LongTextsShowOnlyTheirFirstLine) {
 }
 
 TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
-    ReportSettings settings;
-    settings.companyName = QStringLiteral("Spark Testing Ltd");
-    settings.phoneNumber = QStringLiteral("01234 567890");
-    settings.emailAddress = QStringLiteral("office@spark.test");
-    settings.logoBytes = testing::pngOfSize(400, 100);
+    ReportContext context;
+    context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+    context.settings.phoneNumber = QStringLiteral("01234 567890");
+    context.settings.emailAddress = QStringLiteral("office@spark.test");
+    context.settings.logoBytes = testing::pngOfSize(400, 100);
     const SiteDetails site{"Riverside School", "1 Mill Lane", "0161 000", "site@x", "Tess"};
-    const auto canvas = testing::drawn(Report::_header(site, settings, {"Ann", "Bob"}), kWidth);
+    const auto canvas = testing::drawn(Report::header(site, context, {"Ann", "Bob"}), kWidth);
     EXPECT_EQ(canvas.texts(), (QStringList{"Emergency & Exit Light Report", "Riverside School",
                                            "1 Mill Lane", "Spark Testing Ltd", "01234 567890",
                                            "office@spark.test", "Tested by: Ann, Bob"}));
@@ -277,27 +277,16 @@ TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
     // Below the logo comes the 6-point gap, then the company name.
     EXPECT_NEAR(ops[3].from.y() - 11 * (0.1375 + 0.718), 50 + 6, 1e-6);
 
-    settings.logoBytes.reset();
-    const auto plain =
-        testing::textOps(testing::drawn(Report::_header(site, settings, {}), kWidth));
+    context.settings.logoBytes.reset();
+    const auto plain = testing::textOps(testing::drawn(Report::header(site, context, {}), kWidth));
     EXPECT_EQ(plain.back().text, "Tested by:");
     EXPECT_NEAR(plain[3].from.y() - 11 * (0.1375 + 0.718), 6, 1e-6);
 }
 
-class EmergencyReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using EmergencyReportTest = testing::ReportTest;
 
 TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTotal) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(300, 90));
+    _context.settings.logoBytes = testing::pngOfSize(300, 90);
     QList<Appliance> records;
     for (int i = 0; i < 70; ++i) {
         records << light(QStringLiteral("E-%1").arg(i, 3, 10, QLatin1Char('0')),
@@ -308,7 +297,7 @@ TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTota
     spot.applianceName = QStringLiteral("Twin spot");
     records << spot;
     const QList<Appliance> before = records;
-    const QString path = Report::generate(records, _site);
+    const QString path = Report::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression("^Emergency_Exit_Light_Report_\\d{13}\\.pdf$")));
@@ -351,7 +340,7 @@ TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTota
 
 TEST_F(EmergencyReportTest, NoLightsGiveHeaderRuleAndNoteOnly) {
     QList<Appliance> records{testing::record("1", "A", "1")};
-    const QStringList pages = testing::pdfPages(Report::generate(records, _site));
+    const QStringList pages = testing::pdfPages(Report::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Emergency & Exit Light Report"));
     EXPECT_TRUE(pages[0].contains("Emergency and exit lighting was inspected"));

@@ -46,7 +46,7 @@ TEST(MicrowaveSelectionTest, LeakageMustBeAPositiveNumberOrNaN) {
     };
     for (const auto& c : cases) {
         const Appliance a = oven("1", "A", "1", QString::fromUtf8(c.leakage));
-        EXPECT_EQ(MicrowaveLeakageReport::_isMicrowaveLeakage(a), c.counts)
+        EXPECT_EQ(MicrowaveLeakageReport::isMicrowaveLeakage(a), c.counts)
             << '"' << c.leakage << '"';
     }
 }
@@ -60,10 +60,12 @@ TEST(MicrowaveSelectionTest, TotalsCountsExactlyTheOvensTheReportLists) {
     records << withEarthBond;
 
     QStringList listed;
-    for (const Appliance& a : MicrowaveLeakageReport::_select(records)) listed << a.testId;
+    for (const Appliance& a : records) {
+        if (MicrowaveLeakageReport::isMicrowaveLeakage(a)) listed << a.testId;
+    }
     listed.sort();
     EXPECT_EQ(listed, (QStringList{"0.4", "1e-2", "1e999", "Infinity", "NaN"}));
-    EXPECT_EQ(TotalsReport::_computeTotals(records).microwaveCount, listed.size());
+    EXPECT_EQ(TotalsReport::computeTotals(records).microwaveCount, listed.size());
 }
 
 TEST(MicrowaveSelectionTest, OnlyMicrowavesWithoutOtherReadings) {
@@ -90,7 +92,7 @@ TEST(MicrowaveSelectionTest, OnlyMicrowavesWithoutOtherReadings) {
         {with("Microwave", [](Appliance& a) { a.earthBondResult = " \t"; }), true, "blank"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MicrowaveLeakageReport::_isMicrowaveLeakage(c.record), c.counts) << c.why;
+        EXPECT_EQ(MicrowaveLeakageReport::isMicrowaveLeakage(c.record), c.counts) << c.why;
 }
 
 TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
@@ -104,13 +106,13 @@ TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
         a.applianceName = QStringLiteral("Microwave oven, large, stainless steel, with grill");
         const layout::Rgb color = c.red ? report_colors::kFail : layout::kBlack;
         std::vector<layout::BlockPtr> cells;
-        for (const QString& t : MicrowaveLeakageReport::_cellTexts(a))
-            cells.push_back(MicrowaveLeakageReport::_cell(t, color));
+        for (const QString& t : MicrowaveLeakageReport::cellTexts(a))
+            cells.push_back(MicrowaveLeakageReport::cell(t, color));
         const layout::BlockPtr reference = layout::table(
             {layout::TableRow{cells, std::nullopt}},
             layout::TableOptions{
-                layout::TableOptions::fromMap(MicrowaveLeakageReport::_colWidths()), false, {}});
-        const layout::BlockPtr row = MicrowaveLeakageReport::_dataRow(a);
+                layout::TableOptions::fromMap(MicrowaveLeakageReport::colWidths()), false, {}});
+        const layout::BlockPtr row = MicrowaveLeakageReport::dataRow(a);
         EXPECT_NEAR(row->measure(kWidth), 9 * 1.2 + 8, 1e-9);  // one 9-point line
         const auto got = testing::textOps(testing::drawn(row, kWidth));
         const auto want = testing::textOps(testing::drawn(reference, kWidth));
@@ -132,11 +134,11 @@ TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
 }
 
 TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
-    ReportSettings settings;
-    settings.logoBytes = testing::pngOfSize(50, 100);
+    ReportContext context;
+    context.settings.logoBytes = testing::pngOfSize(50, 100);
     const SiteDetails site{"Riverside", "1 Mill Lane", "0161", "site@river.test", "ignored"};
     const auto canvas =
-        testing::drawn(MicrowaveLeakageReport::_header(site, settings, {"Ann"}), kWidth);
+        testing::drawn(MicrowaveLeakageReport::header(site, context, {"Ann"}), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].rect.right(), kWidth, 1e-6);  // flush, not centred in 160 points
@@ -156,16 +158,7 @@ TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
     EXPECT_NEAR(ann - label, 11 * 1.2, 1e-6);
 }
 
-class MicrowaveReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using MicrowaveReportTest = testing::ReportTest;
 
 TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCallersList) {
     Appliance kettle = oven("9", "BLOCK A", "KITCHEN");
@@ -180,7 +173,7 @@ TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCal
                              bonded,
                              oven("5", "BLOCK A", "OFFICE", "0.2")};
     const QList<Appliance> before = records;
-    const QString path = MicrowaveLeakageReport::generate(records, _site);
+    const QString path = MicrowaveLeakageReport::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression("^Microwave_Leakage_Report_\\d{13}\\.pdf$")));
@@ -204,7 +197,8 @@ TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCal
 
 TEST_F(MicrowaveReportTest, NoQualifyingRecordGivesHeaderRuleAndZeroTotal) {
     QList<Appliance> records{oven("1", "A", "1", "-1")};
-    const QStringList pages = testing::pdfPages(MicrowaveLeakageReport::generate(records, _site));
+    const QStringList pages =
+        testing::pdfPages(MicrowaveLeakageReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Microwave Leakage Test Report"));
     EXPECT_TRUE(pages[0].contains("TOTAL MICROWAVE LEAKAGE TESTS: 0"));
@@ -213,12 +207,12 @@ TEST_F(MicrowaveReportTest, NoQualifyingRecordGivesHeaderRuleAndZeroTotal) {
 }
 
 TEST_F(MicrowaveReportTest, LongReportRepeatsHeadingsOnEveryLaterPage) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(160, 80));
+    _context.settings.logoBytes = testing::pngOfSize(160, 80);
     QList<Appliance> records;
     for (int i = 0; i < 110; ++i)
         records << oven(QStringLiteral("M%1").arg(i), "BLOCK A", i < 70 ? "KITCHEN" : "HALL",
                         QStringLiteral("0.%1").arg(i + 1), i % 9 == 0 ? "Fail" : "Pass");
-    const QString path = MicrowaveLeakageReport::generate(records, _site);
+    const QString path = MicrowaveLeakageReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
     for (int i = 0; i < pages.size(); ++i) {

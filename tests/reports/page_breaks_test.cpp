@@ -52,15 +52,14 @@ struct Job {
     int rooms;
 };
 
-class PageBreaksTest : public testing::IsolatedTest, public ::testing::WithParamInterface<Job> {
+class PageBreaksTest : public testing::ReportTest, public ::testing::WithParamInterface<Job> {
 protected:
     void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("SparkRight Testing"));
-        _store->set(QStringLiteral("emailAddress"),
-                    QStringLiteral("reports@sparkright-testing.example.com.au"));
-        _store->set(QStringLiteral("phoneNumber"), QStringLiteral("03 9000 1234"));
+        ReportTest::SetUp();
+        _context.settings.companyName = QStringLiteral("SparkRight Testing");
+        _context.settings.emailAddress =
+            QStringLiteral("reports@sparkright-testing.example.com.au");
+        _context.settings.phoneNumber = QStringLiteral("03 9000 1234");
     }
 };
 
@@ -83,7 +82,7 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
         SCOPED_TRACE(reportButtonLabel(kind).toStdString());
         QList<Appliance> chosen = selectFor(kind, records, false);
         ASSERT_FALSE(chosen.isEmpty());
-        const QString path = reportGenerators().at(kind)(chosen, site);
+        const QString path = reportGenerators().at(kind)(chosen, site, _context);
         const QStringList pages = testing::pdfPages(path);
         ASSERT_FALSE(pages.isEmpty());
         EXPECT_TRUE(containsInOrder(pages[0], kAddress)) << "the whole address on page 1";

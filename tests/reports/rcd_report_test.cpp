@@ -52,7 +52,7 @@ TEST(RCDTripTimeTest, ReadingsInBoldBetweenFixedPartsSizedByShownLength) {
     for (const auto& c : cases) {
         const QString value = QString::fromUtf8(c.value);
         const auto ops =
-            testing::textOps(testing::drawn(RCDReport::_formatTripTimeWidget(value), kTripWidth));
+            testing::textOps(testing::drawn(RCDReport::formatTripTimeWidget(value), kTripWidth));
         ASSERT_EQ(ops.size(), 4u) << c.value;
         const QStringList want{QStringLiteral("0") + kDeg + " - ", c.first,
                                QStringLiteral(" | 180") + kDeg + " - ", c.second};
@@ -70,7 +70,7 @@ TEST(RCDTripTimeTest, NoReadingsOrTheWordManualShowManualTripInBold8) {
     for (const char* value : {"Manual", "MANUAL TRIP", "30mA", "-", "30mA;", "", "  ", "ms | ms",
                               "18 manual 22", "\u00B0;|-"}) {
         const auto canvas =
-            testing::drawn(RCDReport::_formatTripTimeWidget(QString::fromUtf8(value)), kTripWidth);
+            testing::drawn(RCDReport::formatTripTimeWidget(QString::fromUtf8(value)), kTripWidth);
         const auto ops = testing::textOps(canvas);
         ASSERT_EQ(ops.size(), 1u) << value;
         EXPECT_EQ(ops[0].text, "Manual Trip") << value;
@@ -81,7 +81,7 @@ TEST(RCDTripTimeTest, NoReadingsOrTheWordManualShowManualTripInBold8) {
 
 TEST(RCDTripTimeTest, LongReadingsStayOnOneLine) {
     const QString value = QStringLiteral("123456789012345678901234567890;123456789012345678901");
-    const layout::BlockPtr cell = RCDReport::_formatTripTimeWidget(value);
+    const layout::BlockPtr cell = RCDReport::formatTripTimeWidget(value);
     EXPECT_NEAR(cell->measure(kTripWidth), 6 * 1.2 + 6, 1e-9);
 }
 
@@ -98,7 +98,7 @@ TEST(RCDCellTest, SizeScalesByTrimmedLengthNormalOrAggressive) {
         const QString content = QStringLiteral("  ") + QString(c.length, QLatin1Char('i')) + " \t";
         for (const bool aggressive : {false, true}) {
             const auto ops = testing::textOps(
-                testing::drawn(RCDReport::_cell(content, layout::kBlack, aggressive), kWidth));
+                testing::drawn(RCDReport::cell(content, layout::kBlack, aggressive), kWidth));
             if (c.length == 0) {
                 EXPECT_TRUE(ops.empty());
                 continue;
@@ -113,7 +113,7 @@ TEST(RCDCellTest, SizeScalesByTrimmedLengthNormalOrAggressive) {
 
 TEST(RCDCellTest, OverlongTextIsCutAtTheCellsOuterEdgeOnOneLine) {
     const QString words = QStringLiteral("Extension lead with four sockets and a surge filter");
-    const layout::BlockPtr cell = RCDReport::_cell(words, layout::kBlack, true);
+    const layout::BlockPtr cell = RCDReport::cell(words, layout::kBlack, true);
     const double width = kWidth * 1.9 / 10.6;
     EXPECT_NEAR(cell->measure(width), 6 * 1.2 + 4, 1e-9);
     const auto ops = testing::textOps(testing::drawn(cell, width));
@@ -135,7 +135,7 @@ TEST(RCDRowTest, FailInAnyCaseTurnsTheSixTextCellsRedButNeverTheTripTime) {
                  {"Failed", false}, {"Fail ", false}, {"Pass", false}};
     for (const auto& c : cases) {
         const auto ops = testing::textOps(testing::drawn(
-            RCDReport::_dataRow(rcd("T-1", "A", "1", "18;22", QString::fromLatin1(c.result))),
+            RCDReport::dataRow(rcd("T-1", "A", "1", "18;22", QString::fromLatin1(c.result))),
             kWidth));
         ASSERT_EQ(ops.size(), 10u) << c.result;  // six cells, then the trip text in four runs
         for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -152,7 +152,7 @@ TEST(RCDRowTest, CellsTakeTheTagForAnEmptyIdAndEachColumnItsOwnScale) {
     a.applianceName = QStringLiteral("Kettle 2000 W");  // 13 characters
     a.result = QStringLiteral("Pass (visual)");         // 13 characters
     a.retestDate = QStringLiteral("12/03/2025 08:00");
-    const auto ops = testing::textOps(testing::drawn(RCDReport::_dataRow(a), kWidth));
+    const auto ops = testing::textOps(testing::drawn(RCDReport::dataRow(a), kWidth));
     ASSERT_GE(ops.size(), 6u);
     EXPECT_EQ(ops[0].text, "T-9");
     EXPECT_EQ(ops[1].text, "12/03/2024");
@@ -169,17 +169,17 @@ TEST(RCDRowTest, CellsTakeTheTagForAnEmptyIdAndEachColumnItsOwnScale) {
 
     // A test id of one space is not empty: the tag is not used and the cell trims to nothing.
     a.testId = QStringLiteral(" ");
-    EXPECT_EQ(RCDReport::_cellTexts(a).first(), " ");
-    const auto spaced = testing::textOps(testing::drawn(RCDReport::_dataRow(a), kWidth));
+    EXPECT_EQ(RCDReport::cellTexts(a).first(), " ");
+    const auto spaced = testing::textOps(testing::drawn(RCDReport::dataRow(a), kWidth));
     EXPECT_EQ(spaced[0].text, "12/03/2024");
 }
 
 TEST(RCDHeaderTest, FlushLogoBoldTitleAndTestersBelowATwoPointGap) {
-    ReportSettings settings;
-    settings.companyName = QStringLiteral("Spark Testing Ltd");
-    settings.logoBytes = testing::pngOfSize(400, 100);
+    ReportContext context;
+    context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+    context.settings.logoBytes = testing::pngOfSize(400, 100);
     const SiteDetails site{"Riverside", "1 Mill Lane", "0161", "site@river.test", "ignored"};
-    const auto canvas = testing::drawn(RCDReport::_header(site, settings, {"Ann", "Bob"}), kWidth);
+    const auto canvas = testing::drawn(RCDReport::header(site, context, {"Ann", "Bob"}), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].rect.right(), kWidth, 1e-6);
@@ -203,17 +203,7 @@ TEST(RCDHeaderTest, FlushLogoBoldTitleAndTestersBelowATwoPointGap) {
     EXPECT_NEAR(annTop - labelTop, 11 * 1.2 + 2, 1e-6);
 }
 
-class RCDReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using RCDReportTest = testing::ReportTest;
 
 TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallersList) {
     QList<Appliance> records{
@@ -221,7 +211,7 @@ TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallers
         rcd("3", "BLOCK B", "HALL", "Manual"),           rcd("4", "BLOCK A", "OFFICE", " \t "),
         rcd("5", "BLOCK C", "STORE", QString()),         rcd("6", "block b", "hall", "30mA 25 30")};
     const QList<Appliance> before = records;
-    const QString path = RCDReport::generate(records, _site);
+    const QString path = RCDReport::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(
         QFileInfo(path).fileName().contains(QRegularExpression("^RCD_Report_\\d{13}\\.pdf$")))
@@ -255,7 +245,7 @@ TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallers
 
 TEST_F(RCDReportTest, NoRcdResultGivesHeaderRuleAndZeroTotal) {
     QList<Appliance> records{rcd("1", "A", "1", "   ")};
-    const QStringList pages = testing::pdfPages(RCDReport::generate(records, _site));
+    const QStringList pages = testing::pdfPages(RCDReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("RCD Test Report"));
     EXPECT_TRUE(pages[0].contains("TOTAL RCD TESTS: 0"));
@@ -265,13 +255,13 @@ TEST_F(RCDReportTest, NoRcdResultGivesHeaderRuleAndZeroTotal) {
 }
 
 TEST_F(RCDReportTest, LongReportWithLogoRepeatsHeadingsAndReadsBackCleanly) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(300, 90));
+    _context.settings.logoBytes = testing::pngOfSize(300, 90);
     QList<Appliance> records;
     for (int i = 0; i < 90; ++i)
         records << rcd(QStringLiteral("T%1").arg(i), "BLOCK A", i < 60 ? "KITCHEN" : "HALL",
                        QStringLiteral("%1;%2").arg(10 + i % 20).arg(20 + i % 9),
                        i % 7 == 0 ? "Fail" : "Pass");
-    const QString path = RCDReport::generate(records, _site);
+    const QString path = RCDReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
     for (int i = 0; i < pages.size(); ++i) {

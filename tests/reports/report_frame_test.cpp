@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "report_fixtures.h"
 #include "reports/layout/box.h"
@@ -22,20 +21,18 @@ TEST(ReportFrameTextTest, DateStrippingKeepsThePartBeforeTheFirstSpace) {
     const struct {
         const char* in;
         const char* stripTime;
-        const char* strip;
         const char* stripDate;
     } cases[] = {
-        {"12/03/2024 10:15:00", "12/03/2024", "12/03/2024", "12/03/2024"},
-        {"12/03/2024", "12/03/2024", "12/03/2024", "12/03/2024"},
-        {"", "", "", ""},
-        {" 12/03/2024", "", "", ""},
-        {"12/03/2024\t", "12/03/2024\t", "12/03/2024\t", "12/03/2024"},
+        {"12/03/2024 10:15:00", "12/03/2024", "12/03/2024"},
+        {"12/03/2024", "12/03/2024", "12/03/2024"},
+        {"", "", ""},
+        {" 12/03/2024", "", ""},
+        {"12/03/2024\t", "12/03/2024\t", "12/03/2024"},
     };
     for (const auto& c : cases) {
         const QString in = QString::fromUtf8(c.in);
-        EXPECT_EQ(ReportFrame::_stripTime(in), QString::fromUtf8(c.stripTime)) << c.in;
-        EXPECT_EQ(ReportFrame::_strip(in), QString::fromUtf8(c.strip)) << c.in;
-        EXPECT_EQ(ReportFrame::_stripDate(in), QString::fromUtf8(c.stripDate)) << c.in;
+        EXPECT_EQ(ReportFrame::stripTime(in), QString::fromUtf8(c.stripTime)) << c.in;
+        EXPECT_EQ(ReportFrame::stripDate(in), QString::fromUtf8(c.stripDate)) << c.in;
     }
 }
 
@@ -43,18 +40,18 @@ TEST(ReportFrameTextTest, TesterListIsDistinctTrimmedAndInCharacterCodeOrder) {
     QList<Appliance> records;
     for (const char* name : {"bob", " Bob", "", "Bob", "  ", "Al\t", "al"})
         records << record("1", "A", "1", "Pass", QString::fromUtf8(name));
-    EXPECT_EQ(ReportFrame::_detectTesters(records), (QStringList{"Al", "Bob", "al", "bob"}));
-    EXPECT_EQ(ReportFrame::_detectTester(records), "Al, Bob, al, bob");
+    EXPECT_EQ(ReportFrame::detectTesters(records), (QStringList{"Al", "Bob", "al", "bob"}));
+    EXPECT_EQ(ReportFrame::detectTester(records), "Al, Bob, al, bob");
     const QList<Appliance> nameless{record("1", "A", "1"), record("2", "B", "2")};
-    EXPECT_EQ(ReportFrame::_detectTesters(nameless), QStringList());
-    EXPECT_EQ(ReportFrame::_detectTester(nameless), "");
+    EXPECT_EQ(ReportFrame::detectTesters(nameless), QStringList());
+    EXPECT_EQ(ReportFrame::detectTester(nameless), "");
 }
 
 TEST(ReportFrameGroupTest, GroupsKeepFirstOccurrenceOrderAndTwoSpacedKeys) {
     const QList<Appliance> records{record("1", "BLOCK A", "KITCHEN"), record("2", "", ""),
                                    record("3", "BLOCK A", "HALL"),
                                    record("4", "BLOCK A", "KITCHEN")};
-    const LocationGroups groups = ReportFrame::_groupByLocation(records);
+    const LocationGroups groups = ReportFrame::groupByLocation(records);
     ASSERT_EQ(groups.size(), 3u);
     EXPECT_EQ(groups[0].key, "BLOCK A  KITCHEN");
     EXPECT_EQ(groups[1].key, "  ");
@@ -66,7 +63,8 @@ TEST(ReportFrameGroupTest, GroupsKeepFirstOccurrenceOrderAndTwoSpacedKeys) {
 
 // Where the logo lands in a title row across the content width.
 QRectF logoRect(const std::optional<QByteArray>& bytes, LogoPlacement placement) {
-    const auto canvas = drawn(ReportFrame::_titleRow("Fails Report", 20, bytes, placement), kWidth);
+    const auto canvas =
+        drawn(ReportFrame::titleRow("Fails Report", 20, bytes, "/logo.png", placement), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     EXPECT_EQ(images.size(), bytes ? 1u : 0u);
     return images.empty() ? QRectF() : images.front().rect;
@@ -96,45 +94,45 @@ TEST(ReportFrameLogoTest, LogoIsScaledToFit160By80AndPlacedAsAsked) {
 }
 
 TEST(ReportFrameLogoTest, NoLogoLeavesAnEmptyBoxAndATitleOnlyRow) {
-    const layout::BlockPtr titleRow = ReportFrame::_titleRow("Appliance Register Report", 20,
-                                                             std::nullopt, LogoPlacement::Centred);
+    const layout::BlockPtr titleRow = ReportFrame::titleRow(
+        "Appliance Register Report", 20, std::nullopt, "/logo.png", LogoPlacement::Centred);
     EXPECT_NEAR(titleRow->measure(kWidth), 20 * 1.2, 1e-9);
     EXPECT_EQ(drawn(titleRow, kWidth).texts(), QStringList{"Appliance Register Report"});
     logoRect(std::nullopt, LogoPlacement::Flush);
 }
 
-class ReportFrameDocsTest : public testing::IsolatedTest {};
-
-TEST_F(ReportFrameDocsTest, LogoBytesThatAreNotAnImageNameTheStoredLogoFile) {
+TEST(ReportFrameLogoTest, LogoBytesThatAreNotAnImageNameTheLogoFile) {
     try {
-        ReportFrame::_titleRow("Totals Report", 22, QByteArray("\x89PNG broken"),
-                               LogoPlacement::Flush);
+        ReportFrame::titleRow("Totals Report", 22, QByteArray("\x89PNG broken"),
+                              "/settings/quorvane_logo.png", LogoPlacement::Flush);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.file(), platform::documentsPath() + "/quorvane_logo.png");
+        EXPECT_EQ(e.file(), "/settings/quorvane_logo.png");
         EXPECT_TRUE(e.problem().contains("logo")) << e.message().toStdString();
     }
 }
 
-TEST_F(ReportFrameDocsTest, LayoutFailureWritesNoFile) {
+using ReportFrameFileTest = testing::ReportTest;
+
+TEST_F(ReportFrameFileTest, LayoutFailureWritesNoFile) {
     layout::Document document(layout::PageSetup::a4(24));
     layout::BoxOptions tall;
     tall.height = 2000;
     document.add(layout::named("oversized logo", layout::box(nullptr, tall)));
     try {
-        ReportFrame::_write(document, "/Totals_Report_");
+        ReportFrame::write(document, _context.outputFolder, "/Totals_Report_");
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.problem().contains("oversized logo")) << e.message().toStdString();
     }
-    EXPECT_EQ(testing::pdfFilesIn(docs()), QStringList());
+    EXPECT_EQ(writtenFiles(), QStringList());
 }
 
-TEST_F(ReportFrameDocsTest, OutputPathIsDocumentsPrefixMillisecondsAndPdf) {
+TEST(ReportFramePathTest, OutputPathIsFolderPrefixMillisecondsAndPdf) {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const QString path = ReportFrame::_outputPath("/Totals_Report_");
+    const QString path = ReportFrame::outputPath("/jobs/work", "/Totals_Report_");
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
-    const QString start = platform::documentsPath() + "/Totals_Report_";
+    const QString start = "/jobs/work/Totals_Report_";
     ASSERT_TRUE(path.startsWith(start) && path.endsWith(".pdf")) << path.toStdString();
     bool ok = false;
     const qint64 ms = path.mid(start.size()).chopped(4).toLongLong(&ok);
@@ -143,15 +141,15 @@ TEST_F(ReportFrameDocsTest, OutputPathIsDocumentsPrefixMillisecondsAndPdf) {
 }
 
 TEST(ReportFrameRowTest, InfoRowPutsLeftAtTheStartAndRightAgainstTheEnd) {
-    const auto ops = textOps(drawn(ReportFrame::_infoRow("Riverside School", "Spark"), kWidth));
+    const auto ops = textOps(drawn(ReportFrame::infoRow("Riverside School", "Spark"), kWidth));
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].from.x(), 0);
     EXPECT_EQ(ops[0].font, layout::Font::normal(11));
     const double sparkWidth = layout::standardMetrics().width(ops[1].font, ops[1].text);
     EXPECT_NEAR(ops[1].from.x() + sparkWidth, kWidth, 1e-6);
     // A long right text wraps inside its 160-point box.
-    const auto wrapped = textOps(drawn(
-        ReportFrame::_infoRow("", "accounts.department@spark-testing-services.test"), kWidth));
+    const auto wrapped = textOps(
+        drawn(ReportFrame::infoRow("", "accounts.department@spark-testing-services.test"), kWidth));
     EXPECT_GE(wrapped.size(), 2u);
     for (const CanvasOp& op : wrapped) EXPECT_GE(op.from.x(), kWidth - 160 - 1e-6);
 }
@@ -161,7 +159,7 @@ TEST(ReportFrameRowTest, LongTextsWrapWholeOnTheirSideOfTheRow) {
         "Unit 4, 27 Harbourside Business Park, 1190 Great Western Highway, Springfield Heights "
         "VIC 3030");
     const QString email = QStringLiteral("reports@sparkright-testing.example.com.au");
-    const auto ops = textOps(drawn(ReportFrame::_infoRow(address, email), kWidth));
+    const auto ops = textOps(drawn(ReportFrame::infoRow(address, email), kWidth));
     QStringList left;
     QStringList right;
     for (const CanvasOp& op : ops) {
@@ -186,20 +184,20 @@ TEST(ReportFrameRowTest, LongTextsWrapWholeOnTheirSideOfTheRow) {
 
 TEST(ReportFrameRowTest, TesterColumnHasLabelGapAndOneSmallLinePerName) {
     const auto ops =
-        textOps(drawn(ReportFrame::_testerColumn("site@x", {"Ann", "Bob"}, 8, 2), kWidth));
+        textOps(drawn(ReportFrame::testerColumn("site@x", {"Ann", "Bob"}, 8, 2), kWidth));
     ASSERT_EQ(ops.size(), 4u);
     EXPECT_EQ(ops[1].text, "Testers:");
     EXPECT_EQ(ops[2].font, layout::Font::normal(8));
     // Tops aligned: the email and the label share their baseline.
     EXPECT_EQ(ops[0].from.y(), ops[1].from.y());
     // The names start 2 points lower than they would without the gap.
-    const auto noGap = textOps(drawn(ReportFrame::_testerColumn("site@x", {"Ann"}, 8, 0), kWidth));
+    const auto noGap = textOps(drawn(ReportFrame::testerColumn("site@x", {"Ann"}, 8, 0), kWidth));
     EXPECT_NEAR((ops[2].from.y() - ops[1].from.y()) - (noGap[2].from.y() - noGap[1].from.y()), 2,
                 1e-9);
 }
 
 TEST(ReportFramePageTest, FooterSaysPageNOfMInGreyCentredBelowTwelvePoints) {
-    const layout::BlockPtr footer = ReportFrame::_pageNumberFooter()(layout::PageInfo{1, 7});
+    const layout::BlockPtr footer = ReportFrame::pageNumberFooter()(layout::PageInfo{1, 7});
     const auto ops = textOps(drawn(footer, kWidth));
     ASSERT_EQ(ops.size(), 1u);
     EXPECT_EQ(ops[0].text, "Page 2 of 7");
@@ -211,8 +209,8 @@ TEST(ReportFramePageTest, FooterSaysPageNOfMInGreyCentredBelowTwelvePoints) {
 }
 
 TEST(ReportFramePageTest, ContinuationHeaderIsEmptyOnPageOneOnly) {
-    const auto header = ReportFrame::_continuationHeader([] {
-        return ReportFrame::_columnHeaderTable({"Test ID", "Date"}, {1, 1}, 1);
+    const auto header = ReportFrame::continuationHeader([] {
+        return ReportFrame::columnHeaderTable({"Test ID", "Date"}, {1, 1}, 1);
     });
     EXPECT_EQ(header(layout::PageInfo{0, 3}), nullptr);
     const layout::BlockPtr second = header(layout::PageInfo{1, 3});

@@ -38,7 +38,7 @@ TEST(TotalsPeriodTest, PeriodTextFallsInTheNearestRetestPeriod) {
         {"9223372036854775807", 60},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TotalsReport::_periodBucket(QString::fromUtf8(c.period)), c.bucket)
+        EXPECT_EQ(TotalsReport::periodBucket(QString::fromUtf8(c.period)), c.bucket)
             << '"' << c.period << '"';
     }
 }
@@ -46,7 +46,7 @@ TEST(TotalsPeriodTest, PeriodTextFallsInTheNearestRetestPeriod) {
 enum class Category { Sph, ThreePhase, Rcd, Emergency, Microwave };
 
 Category categoryOf(const Appliance& a) {
-    const TotalsReport::_Totals t = TotalsReport::_computeTotals({a});
+    const TotalsReport::Totals t = TotalsReport::computeTotals({a});
     EXPECT_EQ(t.sphCount + t.threePhaseCount + t.rcdCount + t.emergencyCount + t.microwaveCount, 1);
     if (t.emergencyCount) return Category::Emergency;
     if (t.microwaveCount) return Category::Microwave;
@@ -104,7 +104,7 @@ TEST(TotalsComputeTest, CountsPeriodsAndTotalsAcrossCategories) {
                              item("Microwave", "0.3"), item("Exit", "", "", "", "Emergency test")};
     records[1].period = QStringLiteral("Annual");
     records[2].period = QStringLiteral("2");
-    const TotalsReport::_Totals t = TotalsReport::_computeTotals(records);
+    const TotalsReport::Totals t = TotalsReport::computeTotals(records);
     EXPECT_EQ(t.sphCount, 2);
     EXPECT_EQ(t.threePhaseCount, 1);
     EXPECT_EQ(t.rcdCount, 1);
@@ -123,10 +123,10 @@ TEST(TotalsComputeTest, CountsPeriodsAndTotalsAcrossCategories) {
 }
 
 TEST(TotalsTableTest, TotalsTableFillsItsThreeHundredPointBoxCentred) {
-    TotalsReport::_Totals t = TotalsReport::_computeTotals({item("Kettle")});
+    TotalsReport::Totals t = TotalsReport::computeTotals({item("Kettle")});
     const double width = 551.2756;
     const auto canvas = testing::drawn(
-        layout::align(TotalsReport::_totalsTable(t), layout::HAlign::Center, 300), width);
+        layout::align(TotalsReport::totalsTable(t), layout::HAlign::Center, 300), width);
     const auto frames = canvas.ops(CanvasOp::Kind::StrokeRect);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_NEAR(frames[0].rect.left(), (width - 300) / 2, 1e-6);
@@ -136,20 +136,17 @@ TEST(TotalsTableTest, TotalsTableFillsItsThreeHundredPointBoxCentred) {
               (QStringList{"SPH Tests", "1", "3PH Tests", "0", "RCDs", "0", "TOTAL", "1"}));
 }
 
-class TotalsReportTest : public testing::IsolatedTest {
+class TotalsReportTest : public testing::ReportTest {
 protected:
     void SetUp() override {
-        IsolatedTest::SetUp();
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Ann Lee, Jo"};
+        ReportTest::SetUp();
+        _site.tester = QStringLiteral("Ann Lee, Jo");  // the Totals report prints the site's
     }
-    SiteDetails _site;
 };
 
 TEST_F(TotalsReportTest, NoRecordsGiveThreeRowsNineZeroPeriodsAndZeroTotals) {
     QList<Appliance> records;
-    const QStringList pages = testing::pdfPages(TotalsReport::generate(records, _site));
+    const QStringList pages = testing::pdfPages(TotalsReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     const QString& page = pages[0];
     for (const char* expected :
@@ -172,7 +169,7 @@ TEST_F(TotalsReportTest, ReportPrintsCountsWhereRetestTotalCanBeSmallerThanTests
     QList<Appliance> records{item("Kettle"), item("Kettle"), item("Microwave", "0.3"),
                              item("Exit", "", "", "", "Emergency test")};
     records[1].period = QStringLiteral("Annual");
-    const QString path = TotalsReport::generate(records, _site);
+    const QString path = TotalsReport::generate(records, _site, _context);
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Totals_Report_"));
     const QString page = testing::pdfPages(path).join("\n");
     EXPECT_TRUE(page.contains(QRegularExpression("SPH Tests\\s+2\\n")));
