@@ -60,7 +60,7 @@ std::map<int, double> RCDReport::_colWidths() {
     return {{0, 1.5}, {1, 1.1}, {2, 1.9}, {3, 1.9}, {4, 0.9}, {5, 1.1}, {6, 2.2}};
 }
 
-BlockPtr RCDReport::_tableHeader() {
+BlockPtr RCDReport::tableHeader() {
     static const QStringList headings{QStringLiteral("Test ID"),   QStringLiteral("Date"),
                                       QStringLiteral("Appliance"), QStringLiteral("Brand"),
                                       QStringLiteral("Result"),    QStringLiteral("Retest"),
@@ -161,7 +161,7 @@ QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDe
     GroupedReport report;
     report.margin = kMargin;
     report.header = header(siteDetails, context, ReportFrame::detectTesters(selected));
-    report.body.tableHeader = &_tableHeader;
+    report.body.tableHeader = &tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
     report.body.recordRow = &dataRow;

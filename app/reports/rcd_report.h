@@ -45,12 +45,12 @@ public:
                                  bool shrinkAggressive = false);
     /// The trip-time cell: "0° - Ams | 180° - Bms" with the readings bold, or "Manual Trip".
     static layout::BlockPtr formatTripTimeWidget(const QString& rcdResult);
+    /// The seven column headings, ruled and filled grey; the rows' cells line up under them.
+    static layout::BlockPtr tableHeader();
 
 private:
     /// The records with a non-blank RCD result, in location order: what the report prints.
     static QList<Appliance> _select(const QList<Appliance>& records);
-    /// The seven column headings, ruled and filled grey.
-    static layout::BlockPtr _tableHeader();
     /// The relative widths of the seven columns, by column index; headings and rows share
     /// them so the columns line up.
     static std::map<int, double> _colWidths();

@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 
 #include "csv_parser.h"
 #include "location_editor_controller.h"
@@ -110,6 +111,15 @@ TEST_F(CorrectedCsvTest, FileLayoutNameAndQuoting) {
                          "\"12\",\"12\",\"MAIN BLOCK\",\"MAIN BLOCK\",\"KITCHEN\",\"KITCHEN\"\n"));
 }
 
+TEST_F(CorrectedCsvTest, OutputFolderTakesThePlaceOfTheDocumentsFolder) {
+    C c = fromCsv("Test ID,Building,Room\n1,Main Block,kitchen\n");
+    ASSERT_TRUE(QDir().mkpath(tempPath("job")));
+    c.outputFolder = tempPath("job");
+    EXPECT_EQ(c.applyEditsAndSaveCorrectedCsv(), tempPath("job/merged_corrected.csv"));
+    EXPECT_TRUE(QFile::exists(tempPath("job/merged_corrected.csv")));
+    EXPECT_FALSE(QFile::exists(docs() + "/merged_corrected.csv"));
+}
+
 TEST_F(CorrectedCsvTest, NoRowsGiveASingleLineFeed) {
     C c = fromCsv("Test ID\n");
     EXPECT_EQ(testing::readFile(c.applyEditsAndSaveCorrectedCsv()), QByteArray("\n"));
@@ -184,7 +194,7 @@ TEST_F(CorrectedCsvTest, TypedQuotesAndCommasReadBackAsOneField) {
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].value("Site"), QString("BOB'S \u201DBIG\u201D SITE"));
     EXPECT_EQ(back[0].value("room"), "HALL EAST");  // the reader drops commas
-    EXPECT_EQ(back[0].value("testid"), "1");         // later columns stay in place
+    EXPECT_EQ(back[0].value("testid"), "1");        // later columns stay in place
 }
 
 TEST_F(CorrectedCsvTest, HeaderWithACommaStaysOneColumn) {
@@ -211,7 +221,8 @@ TEST_F(CorrectedCsvTest, RoundTripGivesTheSameDrafts) {
     // that lacked a column of the first row now holds it empty).
     for (qsizetype i = 0; i < c.rows->size(); ++i) {
         for (const auto& [key, value] : (*c.rows)[i].entries()) {
-            EXPECT_EQ((*again.rows)[i].value(key), value) << "row " << i << " key " << key.toStdString();
+            EXPECT_EQ((*again.rows)[i].value(key), value)
+                << "row " << i << " key " << key.toStdString();
         }
     }
 }
@@ -254,8 +265,10 @@ TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
             auto edit = [&](C& c) {
                 int k = 0;
                 for (QString& x : c.sites) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
-                for (QString& x : c.buildings) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
-                for (RoomEntry& e : c.rooms) e.room = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : e.room;
+                for (QString& x : c.buildings)
+                    x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
+                for (RoomEntry& e : c.rooms)
+                    e.room = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : e.room;
                 for (QString& x : c.testers) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
             };
             edit(fast);

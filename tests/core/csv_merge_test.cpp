@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -39,6 +42,14 @@ TEST_F(MergeTest, TableOfMerges) {
         EXPECT_EQ(merged, docs() + "/merged.csv");
         EXPECT_EQ(testing::readFile(merged), c.expected) << c.paths.join(' ').toStdString();
     }
+}
+
+TEST_F(MergeTest, AGivenFolderTakesThePlaceOfTheDocumentsFolder) {
+    QString b = file("b.csv", "X,Y\n3,4\n");
+    ASSERT_TRUE(QDir().mkpath(tempPath("job")));
+    EXPECT_EQ(mergeCsvFiles({b}, tempPath("job")), tempPath("job/merged.csv"));
+    EXPECT_EQ(testing::readFile(tempPath("job/merged.csv")), QByteArray("X,Y\n3,4"));
+    EXPECT_FALSE(QFile::exists(docs() + "/merged.csv"));
 }
 
 TEST_F(MergeTest, EmptyListWritesNothing) {

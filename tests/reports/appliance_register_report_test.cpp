@@ -72,34 +72,17 @@ TEST_F(RegisterTest, MultiPageRegisterReadsBackWithHeadingsAndPageNumbersOnEvery
     EXPECT_TRUE(all.contains("12/03/2024"));
     EXPECT_FALSE(all.contains("09:30"));
 
-    for (int i = 0; i < pages.size(); ++i) {
+    testing::expectPagesNumberedWithHeadingsRepeated(
+        pages, "Test ID Date Period Appliance Brand/Make Result Retest Date");
+    for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages[i].count("Brand/Make"), 1) << "page " << i + 1;
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
-            << "page " << i + 1;
-        if (i > 0) {
-            // The headings come first on every later page.
-            const QString top = pages[i].trimmed().section(QLatin1Char('\n'), 0, 0);
-            EXPECT_TRUE(top.contains("Test ID") && top.contains("Retest Date"))
-                << "page " << i + 1 << ": " << top.toStdString();
-        }
-    }
 }
 
 TEST_F(RegisterTest, FileUsesStandardFontsPassesQpdfAndPrintsFailsInRed) {
     QList<Appliance> records = manyRecords(30);
     const QString path = ApplianceRegisterReport::generate(records, _site, _context);
 
-    const testing::ToolRun fonts = runTool("pdffonts", {path});
-    ASSERT_EQ(fonts.exitCode, 0);
-    QStringList names;
-    for (const QString& line : fonts.out.split('\n').mid(2)) {
-        const QStringList cols = line.simplified().split(' ');
-        if (cols.size() < 7) continue;
-        names << cols[0];
-        EXPECT_EQ(cols[4], "no") << "embedded: " << line.toStdString();
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"Helvetica", "Helvetica-Bold"}));
+    EXPECT_EQ(testing::pdfFonts(path), (QStringList{"Helvetica", "Helvetica-Bold"}));
 
     const testing::ToolRun check = runTool("qpdf", {"--check", path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
@@ -161,8 +144,8 @@ TEST_F(RegisterTest, TwoRunsWriteTwoFilesNamedByTheirMillisecond) {
 // The colour of every text a row draws.
 std::vector<layout::Rgb> rowColours(const Appliance& a) {
     std::vector<layout::Rgb> out;
-    for (const CanvasOp& op :
-         testing::textOps(testing::drawn(ApplianceRegisterReport::buildRows(a), 547.2756)))
+    for (const CanvasOp& op : testing::textOps(
+             testing::drawn(ApplianceRegisterReport::buildRows(a), testing::kContentWidth24)))
         out.push_back(*op.fill);
     return out;
 }
@@ -206,9 +189,9 @@ TEST(RegisterRowTest, RowLaysOutAndDrawsLikeATableOfCells) {
         layout::TableOptions{layout::TableOptions::fromMap(ApplianceRegisterReport::colWidths()),
                              false, std::nullopt});
     const layout::BlockPtr row = ApplianceRegisterReport::buildRows(a);
-    const double width = 547.2756;
+    const double width = testing::kContentWidth24;
     EXPECT_DOUBLE_EQ(row->measure(width), reference->measure(width));
-    EXPECT_GT(row->measure(width), 8 * 1.2 + 4);  // more than one line
+    EXPECT_GT(row->measure(width), testing::lineHeight(8) + 4);  // more than one line
     const auto got = testing::textOps(testing::drawn(row, width));
     const auto want = testing::textOps(testing::drawn(reference, width));
     ASSERT_EQ(got.size(), want.size());
@@ -228,7 +211,7 @@ TEST(RegisterTesterRowTest, NamesSplitAtCommasOneLineEachBelowTheLabel) {
     for (const auto& c : cases) {
         const auto canvas = testing::drawn(
             ApplianceRegisterReport::verticalTesterRow("site@x", QString::fromUtf8(c.testers)),
-            547.2756);
+            testing::kContentWidth24);
         EXPECT_EQ(canvas.texts(), c.lines) << c.testers;
         for (const CanvasOp& op : testing::textOps(canvas)) {
             const bool name = op.text != "site@x" && op.text != "Testers:";

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "report_fixtures.h"
-#include "reports/layout/text_metrics.h"
 #include "reports/report_frame.h"
 
 namespace qr {
@@ -19,7 +18,7 @@ using layout::CanvasOp;
 using layout::Font;
 using layout::Rgb;
 
-constexpr double kWidth = 551.2756;
+constexpr double kWidth = testing::kContentWidth22;
 const QString kAllPass = QStringLiteral("Mains Test: Pass, Emergency Test: Pass");
 
 // A light tested by the instrument's emergency routine.
@@ -269,18 +268,16 @@ TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
     EXPECT_EQ(ops[0].font, Font::bold(22));
     EXPECT_EQ(ops[0].from.x(), 0);
     for (std::size_t i = 3; i < ops.size(); ++i) {
-        const double right =
-            ops[i].from.x() + layout::standardMetrics().width(ops[i].font, ops[i].text);
-        EXPECT_NEAR(right, kWidth, 1e-6) << ops[i].text.toStdString();
+        EXPECT_NEAR(testing::rightEdge(ops[i]), kWidth, 1e-6) << ops[i].text.toStdString();
         EXPECT_EQ(ops[i].font, Font::normal(i + 1 == ops.size() ? 10 : 11));
     }
     // Below the logo comes the 6-point gap, then the company name.
-    EXPECT_NEAR(ops[3].from.y() - 11 * (0.1375 + 0.718), 50 + 6, 1e-6);
+    EXPECT_NEAR(testing::lineTop(ops[3]), 50 + 6, 1e-6);
 
     context.settings.logoBytes.reset();
     const auto plain = testing::textOps(testing::drawn(Report::header(site, context, {}), kWidth));
     EXPECT_EQ(plain.back().text, "Tested by:");
-    EXPECT_NEAR(plain[3].from.y() - 11 * (0.1375 + 0.718), 6, 1e-6);
+    EXPECT_NEAR(testing::lineTop(plain[3]), 6, 1e-6);
 }
 
 using EmergencyReportTest = testing::ReportTest;
@@ -304,15 +301,10 @@ TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTota
 
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
-    for (int i = 0; i < pages.size(); ++i) {
-        EXPECT_TRUE(
-            pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+    testing::expectPagesNumberedWithHeadingsRepeated(
+        pages, "Tag ID Date Type Brand Mains Battery 90 Min Result Defect / Re-test");
+    for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages[i].count("Defect / Re-test"), 1) << "page " << i + 1;
-        if (i > 0) {
-            const QString top = pages[i].trimmed().section('\n', 0, 0).simplified();
-            EXPECT_EQ(top, "Tag ID Date Type Brand Mains Battery 90 Min Result Defect / Re-test");
-        }
-    }
     const QString all = pages.join('\n');
     EXPECT_FALSE(all.contains("Twin spot"));
     EXPECT_FALSE(all.contains("TOTAL"));

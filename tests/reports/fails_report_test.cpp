@@ -13,7 +13,7 @@ namespace {
 using layout::CanvasOp;
 using testing::record;
 
-constexpr double kWidth = 547.2756;
+constexpr double kWidth = testing::kContentWidth24;
 
 TEST(FailsCellTest, FontSizeFollowsTheTextLength) {
     const struct {
@@ -46,7 +46,7 @@ TEST(FailsCellTest, OneLineOnlyWordsThatFitOrTheCharactersOfAnOverlongWord) {
         "Flex damaged near the plug, outer sheath split, inner cores visible, replace lead");
     a.applianceName = QStringLiteral("Supercalifragilisticexpialidociouslylongword");
     const layout::BlockPtr row = FailsReport::buildFailRows(a);
-    EXPECT_NEAR(row->measure(kWidth), 10 * 1.2 + 4, 1e-9);  // one 10-point line
+    EXPECT_NEAR(row->measure(kWidth), testing::lineHeight(10) + 4, 1e-9);  // one 10-point line
     const auto ops = testing::textOps(testing::drawn(row, kWidth));
     ASSERT_EQ(ops.size(), 5u);
     const QString reason = ops[4].text;
@@ -102,15 +102,9 @@ TEST_F(FailsReportTest, LaterPagesBeginWithTheFiveHeadingsAndAllPagesAreNumbered
         records << record(QString::number(i), "BLOCK A", i < 100 ? "KITCHEN" : "HALL", "Fail");
     const QStringList pages = testing::pdfPages(FailsReport::generate(records, _site, _context));
     ASSERT_GE(pages.size(), 2);
-    for (int i = 0; i < pages.size(); ++i) {
-        EXPECT_TRUE(
-            pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
+    testing::expectPagesNumberedWithHeadingsRepeated(pages, "Test ID Date Appliance Brand Reason");
+    for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages[i].count("Reason"), 1) << "page " << i + 1;
-        if (i > 0) {
-            const QString top = pages[i].trimmed().section('\n', 0, 0).simplified();
-            EXPECT_EQ(top, "Test ID Date Appliance Brand Reason") << "page " << i + 1;
-        }
-    }
     // No operator names: the tester column holds its label alone.
     EXPECT_TRUE(pages[0].contains(QRegularExpression("site@river.test\\s+Testers:\\s*\\n\\s*\\n")))
         << pages[0].left(600).toStdString();

@@ -17,7 +17,7 @@ using layout::CanvasOp;
 using layout::Font;
 using testing::record;
 
-constexpr double kWidth = 551.2756;
+constexpr double kWidth = testing::kContentWidth22;
 
 // An oven with a leakage reading and no other readings.
 Appliance oven(const QString& testId, const QString& building, const QString& room,
@@ -113,7 +113,7 @@ TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
             layout::TableOptions{
                 layout::TableOptions::fromMap(MicrowaveLeakageReport::colWidths()), false, {}});
         const layout::BlockPtr row = MicrowaveLeakageReport::dataRow(a);
-        EXPECT_NEAR(row->measure(kWidth), 9 * 1.2 + 8, 1e-9);  // one 9-point line
+        EXPECT_NEAR(row->measure(kWidth), testing::lineHeight(9) + 8, 1e-9);  // one 9-point line
         const auto got = testing::textOps(testing::drawn(row, kWidth));
         const auto want = testing::textOps(testing::drawn(reference, kWidth));
         ASSERT_EQ(got.size(), 6u) << c.result;
@@ -149,13 +149,13 @@ TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
     EXPECT_EQ(ops[0].font, Font::bold(22));
     double label = -1, ann = -1;
     for (const CanvasOp& op : ops) {
-        if (op.text == "Testers:") label = op.from.y() - 11 * (0.1375 + 0.718);
+        if (op.text == "Testers:") label = testing::lineTop(op);
         if (op.text == "Ann") {
-            ann = op.from.y() - 8 * (0.1375 + 0.718);
+            ann = testing::lineTop(op);
             EXPECT_EQ(op.font, Font::normal(8));
         }
     }
-    EXPECT_NEAR(ann - label, 11 * 1.2, 1e-6);
+    EXPECT_NEAR(ann - label, testing::lineHeight(11), 1e-6);
 }
 
 using MicrowaveReportTest = testing::ReportTest;
@@ -188,10 +188,7 @@ TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCal
     EXPECT_TRUE(first >= 0 && first < second && second < third) << page.toStdString();
     EXPECT_FALSE(page.contains("HALL"));
     EXPECT_FALSE(page.contains("Kettle"));
-    int subTotals = 0;
-    auto it = QRegularExpression("sub-total: (\\d+)").globalMatch(page);
-    while (it.hasNext()) subTotals += it.next().captured(1).toInt();
-    EXPECT_EQ(subTotals, 3);
+    EXPECT_EQ(testing::sumOfSubTotals(page), 3);
     EXPECT_TRUE(page.contains("TOTAL MICROWAVE LEAKAGE TESTS: 3"));
 }
 
@@ -215,14 +212,8 @@ TEST_F(MicrowaveReportTest, LongReportRepeatsHeadingsOnEveryLaterPage) {
     const QString path = MicrowaveLeakageReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
-    for (int i = 0; i < pages.size(); ++i) {
-        EXPECT_TRUE(
-            pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())));
-        if (i > 0) {
-            const QString top = pages[i].trimmed().section('\n', 0, 0).simplified();
-            EXPECT_EQ(top, "Test ID Date Appliance Brand Result Leakage mW\u00B2") << i + 1;
-        }
-    }
+    testing::expectPagesNumberedWithHeadingsRepeated(
+        pages, "Test ID Date Appliance Brand Result Leakage mW\u00B2");
     EXPECT_TRUE(pages.last().contains("TOTAL MICROWAVE LEAKAGE TESTS: 110"));
     const testing::ToolRun check = testing::runTool("qpdf", {"--check", path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();

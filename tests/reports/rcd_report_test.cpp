@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include "report_fixtures.h"
-#include "reports/layout/text_metrics.h"
 #include "reports/report_frame.h"
 
 namespace qr {
@@ -15,7 +14,7 @@ using layout::CanvasOp;
 using layout::Font;
 using testing::record;
 
-constexpr double kWidth = 551.2756;                 // A4 less two 22-point margins
+constexpr double kWidth = testing::kContentWidth22;
 constexpr double kTripWidth = kWidth * 2.2 / 10.6;  // the RCD Trip column
 
 const QString kDeg = QString(QChar(0x00B0));
@@ -82,7 +81,7 @@ TEST(RCDTripTimeTest, NoReadingsOrTheWordManualShowManualTripInBold8) {
 TEST(RCDTripTimeTest, LongReadingsStayOnOneLine) {
     const QString value = QStringLiteral("123456789012345678901234567890;123456789012345678901");
     const layout::BlockPtr cell = RCDReport::formatTripTimeWidget(value);
-    EXPECT_NEAR(cell->measure(kTripWidth), 6 * 1.2 + 6, 1e-9);
+    EXPECT_NEAR(cell->measure(kTripWidth), testing::lineHeight(6) + 6, 1e-9);
 }
 
 TEST(RCDCellTest, SizeScalesByTrimmedLengthNormalOrAggressive) {
@@ -115,7 +114,7 @@ TEST(RCDCellTest, OverlongTextIsCutAtTheCellsOuterEdgeOnOneLine) {
     const QString words = QStringLiteral("Extension lead with four sockets and a surge filter");
     const layout::BlockPtr cell = RCDReport::cell(words, layout::kBlack, true);
     const double width = kWidth * 1.9 / 10.6;
-    EXPECT_NEAR(cell->measure(width), 6 * 1.2 + 4, 1e-9);
+    EXPECT_NEAR(cell->measure(width), testing::lineHeight(6) + 4, 1e-9);
     const auto ops = testing::textOps(testing::drawn(cell, width));
     ASSERT_EQ(ops.size(), 1u);
     // Cut after the last character that fits, not at the last whole word.
@@ -123,8 +122,7 @@ TEST(RCDCellTest, OverlongTextIsCutAtTheCellsOuterEdgeOnOneLine) {
     EXPECT_GT(ops[0].text.size(), 20);
     EXPECT_LT(ops[0].text.size(), words.size());
     EXPECT_NEAR(ops[0].from.x(), 4, 1e-9);
-    EXPECT_LE(ops[0].from.x() + layout::standardMetrics().width(ops[0].font, ops[0].text),
-              width + 1e-6);
+    EXPECT_LE(testing::rightEdge(ops[0]), width + 1e-6);
 }
 
 TEST(RCDRowTest, FailInAnyCaseTurnsTheSixTextCellsRedButNeverTheTripTime) {
@@ -162,10 +160,11 @@ TEST(RCDRowTest, CellsTakeTheTagForAnEmptyIdAndEachColumnItsOwnScale) {
     EXPECT_EQ(ops[4].font, Font::normal(10));  // normal scale, cut at the column's edge
     // Whole 10-point dates fit their 57-point columns.
     EXPECT_EQ(ops[5].text, "12/03/2025");
-    // The columns start where the headings' columns start.
-    const double starts[] = {0, 1.5, 2.6, 4.5, 6.4, 7.3};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(ops[std::size_t(i)].from.x(), kWidth * starts[i] / 10.6 + 4, 1e-6) << i;
+    // The cells line up under the headings: both sit 4 points into their columns.
+    const auto headings = testing::textOps(testing::drawn(RCDReport::tableHeader(), kWidth));
+    ASSERT_EQ(headings.size(), 7u);
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_NEAR(ops[i].from.x(), headings[i].from.x(), 1e-6) << headings[i].text.toStdString();
 
     // A test id of one space is not empty: the tag is not used and the cell trims to nothing.
     a.testId = QStringLiteral(" ");
@@ -198,9 +197,8 @@ TEST(RCDHeaderTest, FlushLogoBoldTitleAndTestersBelowATwoPointGap) {
     };
     EXPECT_EQ(at("Ann").font, Font::normal(8));
     // Label line (11 pt), the 2-point gap, then the first 8-point line.
-    const double labelTop = at("Testers:").from.y() - 11 * (0.1375 + 0.718);
-    const double annTop = at("Ann").from.y() - 8 * (0.1375 + 0.718);
-    EXPECT_NEAR(annTop - labelTop, 11 * 1.2 + 2, 1e-6);
+    EXPECT_NEAR(testing::lineTop(at("Ann")) - testing::lineTop(at("Testers:")),
+                testing::lineHeight(11) + 2, 1e-6);
 }
 
 using RCDReportTest = testing::ReportTest;
@@ -233,10 +231,7 @@ TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallers
           QStringLiteral("0") + kDeg + " - 25ms | 180" + kDeg + " - 30ms",
           QStringLiteral("Manual Trip"), QStringLiteral("RCD Trip"), QStringLiteral("Retest")})
         EXPECT_TRUE(page.contains(want)) << want.toStdString();
-    int subTotals = 0;
-    auto it = QRegularExpression("sub-total: (\\d+)").globalMatch(page);
-    while (it.hasNext()) subTotals += it.next().captured(1).toInt();
-    EXPECT_EQ(subTotals, 4);
+    EXPECT_EQ(testing::sumOfSubTotals(page), 4);
     EXPECT_TRUE(page.contains("TOTAL RCD TESTS: 4"));
 
     const QString content = testing::pdfContent(path, tempPath("plain.pdf"));
@@ -264,29 +259,15 @@ TEST_F(RCDReportTest, LongReportWithLogoRepeatsHeadingsAndReadsBackCleanly) {
     const QString path = RCDReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
-    for (int i = 0; i < pages.size(); ++i) {
-        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
-            << "page " << i + 1;
+    testing::expectPagesNumberedWithHeadingsRepeated(
+        pages, "Test ID Date Appliance Brand Result Retest RCD Trip");
+    for (int i = 0; i < pages.size(); ++i)
         EXPECT_EQ(pages[i].count("RCD Trip"), 1) << "page " << i + 1;
-        if (i > 0) {
-            const QString top = pages[i].trimmed().section('\n', 0, 0).simplified();
-            EXPECT_EQ(top, "Test ID Date Appliance Brand Result Retest RCD Trip") << i + 1;
-        }
-    }
     EXPECT_TRUE(pages.last().contains("TOTAL RCD TESTS: 90"));
 
     const testing::ToolRun check = testing::runTool("qpdf", {"--check", path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
-    const testing::ToolRun fonts = testing::runTool("pdffonts", {path});
-    QStringList names;
-    for (const QString& line : fonts.out.split('\n').mid(2)) {
-        const QStringList cols = line.simplified().split(' ');
-        if (cols.size() < 7) continue;
-        names << cols[0];
-        EXPECT_EQ(cols[4], "no") << line.toStdString();
-    }
-    names.sort();
-    EXPECT_EQ(names, (QStringList{"Helvetica", "Helvetica-Bold"}));
+    EXPECT_EQ(testing::pdfFonts(path), (QStringList{"Helvetica", "Helvetica-Bold"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/recording_canvas.h"
+#include "reports/layout/text_metrics.h"
 #include "test_support.h"
 
 namespace qr::testing {
@@ -54,6 +55,42 @@ inline QString pdfContent(const QString& path, const QString& scratch) {
         runTool(QStringLiteral("qpdf"), {"--qdf", "--object-streams=disable", path, scratch});
     EXPECT_EQ(run.exitCode, 0);
     return QString::fromLatin1(readFile(scratch));
+}
+
+/// The fonts a PDF uses, as `pdffonts` lists them: the name, then " (embedded)" for a font
+/// whose program is in the file; in name order.
+inline QStringList pdfFonts(const QString& path) {
+    const ToolRun run = runTool(QStringLiteral("pdffonts"), {path});
+    EXPECT_EQ(run.exitCode, 0);
+    QStringList fonts;
+    for (const QString& line : run.out.split(QLatin1Char('\n')).mid(2)) {
+        const QStringList columns = line.simplified().split(QLatin1Char(' '));
+        if (columns.size() < 7) continue;
+        fonts << columns[0] + (columns[4] == QLatin1String("yes") ? " (embedded)" : "");
+    }
+    fonts.sort();
+    return fonts;
+}
+
+/// The sum of the counts of every "sub-total: N" line in a text.
+inline int sumOfSubTotals(const QString& text) {
+    int sum = 0;
+    auto it = QRegularExpression(QStringLiteral("sub-total: (\\d+)")).globalMatch(text);
+    while (it.hasNext()) sum += it.next().captured(1).toInt();
+    return sum;
+}
+
+/// Checks that every page ends with its "Page N of M" and that every page after the first
+/// begins with the column headings (as one line of words separated by single spaces).
+inline void expectPagesNumberedWithHeadingsRepeated(const QStringList& pages,
+                                                    const QString& headings) {
+    for (int i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of %2").arg(i + 1).arg(pages.size())))
+            << "page " << i + 1;
+        if (i == 0) continue;
+        const QString top = pages[i].trimmed().section(QLatin1Char('\n'), 0, 0).simplified();
+        EXPECT_EQ(top, headings) << "page " << i + 1;
+    }
 }
 
 /// A one-colour image file of the given pixel size.
@@ -103,6 +140,29 @@ inline layout::RecordingCanvas drawn(const layout::BlockPtr& block, double width
 /// The text operations drawn, in order.
 inline std::vector<layout::CanvasOp> textOps(const layout::RecordingCanvas& canvas) {
     return canvas.ops(layout::CanvasOp::Kind::Text);
+}
+
+/// The content width of an A4 page (595.2756 points wide) at the reports' two margins.
+constexpr double kContentWidth24 = 547.2756;  // the Register and Fails reports
+constexpr double kContentWidth22 = 551.2756;  // the other four
+
+// Text geometry in Helvetica, as a reader would measure it, for tests of where texts land.
+// A line is 1.2 em high; the glyphs (0.925 em from descender to ascender) sit in its middle,
+// so the baseline is 0.1375 + 0.718 em below the line's top.
+
+/// The height of one line of text of `size` points.
+constexpr double lineHeight(double size) {
+    return size * 1.2;
+}
+
+/// The top of the line a drawn text sits on.
+inline double lineTop(const layout::CanvasOp& text) {
+    return text.from.y() - text.font.size * (0.1375 + 0.718);
+}
+
+/// Where a drawn text ends on the right, by the standard Helvetica widths.
+inline double rightEdge(const layout::CanvasOp& text) {
+    return text.from.x() + layout::standardMetrics().width(text.font, text.text);
 }
 
 /// A report written for a testing company and a site into a temporary folder, with no logo

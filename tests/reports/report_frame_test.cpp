@@ -5,7 +5,6 @@
 #include "platform/errors.h"
 #include "report_fixtures.h"
 #include "reports/layout/box.h"
-#include "reports/layout/text_metrics.h"
 
 namespace qr {
 namespace {
@@ -15,7 +14,7 @@ using testing::drawn;
 using testing::record;
 using testing::textOps;
 
-constexpr double kWidth = 547.2756;  // the content width at a 24-point margin
+constexpr double kWidth = testing::kContentWidth24;
 
 TEST(ReportFrameTextTest, DateStrippingKeepsThePartBeforeTheFirstSpace) {
     const struct {
@@ -96,7 +95,7 @@ TEST(ReportFrameLogoTest, LogoIsScaledToFit160By80AndPlacedAsAsked) {
 TEST(ReportFrameLogoTest, NoLogoLeavesAnEmptyBoxAndATitleOnlyRow) {
     const layout::BlockPtr titleRow = ReportFrame::titleRow(
         "Appliance Register Report", 20, std::nullopt, "/logo.png", LogoPlacement::Centred);
-    EXPECT_NEAR(titleRow->measure(kWidth), 20 * 1.2, 1e-9);
+    EXPECT_NEAR(titleRow->measure(kWidth), testing::lineHeight(20), 1e-9);
     EXPECT_EQ(drawn(titleRow, kWidth).texts(), QStringList{"Appliance Register Report"});
     logoRect(std::nullopt, LogoPlacement::Flush);
 }
@@ -145,8 +144,7 @@ TEST(ReportFrameRowTest, InfoRowPutsLeftAtTheStartAndRightAgainstTheEnd) {
     ASSERT_EQ(ops.size(), 2u);
     EXPECT_EQ(ops[0].from.x(), 0);
     EXPECT_EQ(ops[0].font, layout::Font::normal(11));
-    const double sparkWidth = layout::standardMetrics().width(ops[1].font, ops[1].text);
-    EXPECT_NEAR(ops[1].from.x() + sparkWidth, kWidth, 1e-6);
+    EXPECT_NEAR(testing::rightEdge(ops[1]), kWidth, 1e-6);
     // A long right text wraps inside its 160-point box.
     const auto wrapped = textOps(
         drawn(ReportFrame::infoRow("", "accounts.department@spark-testing-services.test"), kWidth));
@@ -203,9 +201,8 @@ TEST(ReportFramePageTest, FooterSaysPageNOfMInGreyCentredBelowTwelvePoints) {
     EXPECT_EQ(ops[0].text, "Page 2 of 7");
     EXPECT_EQ(ops[0].font, layout::Font::normal(10));
     EXPECT_EQ(*ops[0].fill, report_colors::kPageNumber);
-    const double w = layout::standardMetrics().width(ops[0].font, ops[0].text);
-    EXPECT_NEAR(ops[0].from.x() + w / 2, kWidth / 2, 1e-6);
-    EXPECT_NEAR(footer->measure(kWidth), 12 + 10 * 1.2, 1e-9);
+    EXPECT_NEAR((ops[0].from.x() + testing::rightEdge(ops[0])) / 2, kWidth / 2, 1e-6);
+    EXPECT_NEAR(footer->measure(kWidth), 12 + testing::lineHeight(10), 1e-9);
 }
 
 TEST(ReportFramePageTest, ContinuationHeaderIsEmptyOnPageOneOnly) {

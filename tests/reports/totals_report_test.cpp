@@ -118,13 +118,14 @@ TEST(TotalsComputeTest, CountsPeriodsAndTotalsAcrossCategories) {
                             &t.emergencyByPeriod, &t.microwaveByPeriod}) {
         std::vector<int> keys;
         for (const auto& [period, n] : *map) keys.push_back(period);
-        EXPECT_EQ(keys, (std::vector<int>{0, 1, 3, 6, 12, 24, 36, 48, 60}));
+        EXPECT_EQ(keys,
+                  std::vector<int>(TotalsReport::kPeriods.begin(), TotalsReport::kPeriods.end()));
     }
 }
 
 TEST(TotalsTableTest, TotalsTableFillsItsThreeHundredPointBoxCentred) {
     TotalsReport::Totals t = TotalsReport::computeTotals({item("Kettle")});
-    const double width = 551.2756;
+    const double width = testing::kContentWidth22;
     const auto canvas = testing::drawn(
         layout::align(TotalsReport::totalsTable(t), layout::HAlign::Center, 300), width);
     const auto frames = canvas.ops(CanvasOp::Kind::StrokeRect);

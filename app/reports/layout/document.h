@@ -63,8 +63,6 @@ public:
     /// Sets the builder of the band at the bottom of each page's content area.
     void setFooter(BandBuilder builder) { _footer = std::move(builder); }
 
-    const PageSetup& pageSetup() const { return _setup; }
-
     /// Lays out all pages. Throws qr::Error when a block cannot fit on an empty page and
     /// cannot be split, naming the block and the page.
     std::vector<PageLayout> layout() const;

@@ -18,8 +18,4 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     fileio::writeAtomically(path, bytes);
 }
 
-void writePdfFile(const Document& document, const QString& path) {
-    writeFileAtomically(path, renderPdf(document));
-}
-
 }  // namespace qr::layout

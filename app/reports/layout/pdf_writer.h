@@ -16,7 +16,4 @@ QByteArray renderPdf(const Document& document);
 /// the path and the reason.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-/// Renders a document and writes it to `path`; nothing is written when rendering fails.
-void writePdfFile(const Document& document, const QString& path);
-
 }  // namespace qr::layout

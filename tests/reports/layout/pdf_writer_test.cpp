@@ -116,7 +116,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(_dir.isValid());
         _path = _dir.filePath("report.pdf");
-        writePdfFile(sampleDocument(), _path);
+        writeFileAtomically(_path, renderPdf(sampleDocument()));
         ASSERT_TRUE(QFile::exists(_path));
     }
     QTemporaryDir _dir;
@@ -172,21 +172,17 @@ TEST_F(PdfWriterTest, FileIsValidA4WithAMaskedImage) {
         << images.out.toStdString();
 }
 
-TEST(PdfWriterErrorTest, LayoutFailureWritesNothingAndKeepsTheOldFile) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("report.pdf");
-    QFile old(path);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("previous report");
-    old.close();
+TEST(PdfWriterErrorTest, LayoutFailureIsAnErrorNamingTheBlock) {
     Document document(PageSetup{QSizeF(100, 100), 10});
     BoxOptions tall;
     tall.height = 200;
     document.add(named("oversized", box(nullptr, tall)));
-    EXPECT_THROW(writePdfFile(document, path), Error);
-    QFile again(path);
-    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll(), QByteArray("previous report"));
+    try {
+        renderPdf(document);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.problem().contains("oversized")) << e.message().toStdString();
+    }
 }
 
 TEST(PdfWriterErrorTest, UnwritablePathIsAnErrorNamingThePath) {
