@@ -10,6 +10,7 @@ set(QR_CORE_SOURCES
   core/save_all.cpp
   core/text_rules.cpp
   models/appliance.cpp
+  models/report_context.cpp
   models/report_settings.cpp
   platform/documents_folder.cpp
   platform/errors.cpp

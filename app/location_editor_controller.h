@@ -37,6 +37,8 @@ public:
     QStringList siteKeys;
     QStringList buildingKeys;
     QStringList testerKeys;
+    /// The folder the corrected CSV is written into; empty: the documents folder.
+    QString outputFolder;
 
     /// Identity of a location text: trimmed, white space collapsed, lower case.
     static QString normalize(QStringView text) { return location::normalize(text); }
@@ -50,11 +52,11 @@ public:
     void rebuildDraftsFromRows();
 
     /// Applies the drafts to the rows (sites, buildings, rooms, testers, in that order), fills
-    /// missing buildings and rooms, writes the corrected CSV and returns its path. Throws
-    /// qr::Error when the documents folder or the file cannot be written; the rows and drafts
-    /// have been changed by then and the next save writes them.
+    /// missing buildings and rooms, writes the corrected CSV into `outputFolder` and returns
+    /// its path. Throws qr::Error when the folder or the file cannot be written; the rows and
+    /// drafts have been changed by then and the next save writes them.
     QString applyEditsAndSaveCorrectedCsv();
-    /// Writes the rows to the corrected CSV in the documents folder and returns its path.
+    /// Writes the rows to the corrected CSV in `outputFolder` and returns its path.
     QString _saveCorrectedCsv(const Rows& rows) const;
 
     /// The corrected file's name: the working file's name with ".csv" made "_corrected.csv".

@@ -8,19 +8,19 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/save_all.h"
 #include "platform/errors.h"
-#include "widgets/background_task.h"
-#include "widgets/file_dialogs.h"
 #include "report_csv_adapter.h"
 #include "reports/report_generators.h"
-#include "core/save_all.h"
+#include "site_details_loader.h"
+#include "widgets/background_task.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
 #include "widgets/theme.h"
 #include "widgets/title_bar.h"
-#include "site_details_loader.h"
 
 namespace qr {
 
@@ -164,7 +164,7 @@ void ReportSelectionPage::generate(ReportKind kind) {
     _setBusy(button, true);
     auto write = [kind, records = _records, site = _site] {
         QList<Appliance> chosen = selectFor(kind, records, false);
-        return reportGenerators().at(kind)(chosen, site);
+        return reportGenerators().at(kind)(chosen, site, ReportContext::fromStore());
     };
     runInBackground<QString>(this, write, [this, kind](TaskOutcome<QString> outcome) {
         _busy.erase(kind);
@@ -195,7 +195,9 @@ void ReportSelectionPage::saveAllReports() {
     _progress->show();
 
     auto save = [csv = _csvPath, site, folder](const TaskProgress& progress) {
-        return qr::saveAllReports(csv, site, folder, reportGenerators(), progress).jobFolder;
+        return qr::saveAllReports(csv, site, ReportContext::fromStore(), folder, reportGenerators(),
+                                  progress)
+            .jobFolder;
     };
     runInBackground<QString>(
         this, std::function<QString(const TaskProgress&)>(save),

@@ -5,8 +5,11 @@
 namespace qr {
 
 SiteDetails loadSavedSiteDetails() {
-    auto store = platform::KeyValueStore::shared();
-    auto read = [&](const QString& key) { return store->get(key).value_or(QString()); };
+    return loadSavedSiteDetails(*platform::KeyValueStore::shared());
+}
+
+SiteDetails loadSavedSiteDetails(const platform::KeyValueStore& store) {
+    auto read = [&](const QString& key) { return store.get(key).value_or(QString()); };
     SiteDetails details;
     details.siteName = read(SiteDetails::kSiteNameKey);
     details.address = read(SiteDetails::kAddressKey);

@@ -4,8 +4,14 @@
 
 namespace qr {
 
+namespace platform {
+class KeyValueStore;
+}
+
 /// The site details stored under the "site_last_" keys, as typed (not trimmed); missing keys
 /// read as empty texts. Read afresh on every call.
 SiteDetails loadSavedSiteDetails();
+/// The same details as `store` holds them.
+SiteDetails loadSavedSiteDetails(const platform::KeyValueStore& store);
 
 }  // namespace qr

@@ -5,24 +5,24 @@
 #include <QTemporaryDir>
 
 #include "core/csv_merge.h"
+#include "core/save_all.h"
 #include "csv_parser.h"
 #include "location_editor_controller.h"
+#include "models/report_context.h"
 #include "models/report_settings.h"
-#include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
 #include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
-#include "core/save_all.h"
 #include "site_details_loader.h"
 
 namespace qr::batch {
 
 std::optional<ReportKind> reportByName(const QString& name) {
     static const std::pair<const char*, ReportKind> names[] = {
-        {"register", ReportKind::Register}, {"totals", ReportKind::Totals},
-        {"fails", ReportKind::Fails},       {"rcd", ReportKind::Rcd},
+        {"register", ReportKind::Register},   {"totals", ReportKind::Totals},
+        {"fails", ReportKind::Fails},         {"rcd", ReportKind::Rcd},
         {"microwave", ReportKind::Microwave}, {"emergency", ReportKind::Emergency},
     };
     for (const auto& [text, kind] : names) {
@@ -33,33 +33,28 @@ std::optional<ReportKind> reportByName(const QString& name) {
 
 namespace {
 
-const char* const kStoreKeys[] = {"companyName",       "emailAddress",    "phoneNumber",
-                                  "site_last_name",    "site_last_address", "site_last_phone",
-                                  "site_last_email",   "site_last_tester"};
-
-// The stored settings, with the values given for this run on top; nothing is written back.
-std::shared_ptr<platform::MemoryStore> storeForRun(const BatchOptions& o) {
-    auto stored = platform::KeyValueStore::shared();
-    auto store = std::make_shared<platform::MemoryStore>();
-    for (const char* key : kStoreKeys) {
-        if (auto value = stored->get(QString::fromLatin1(key))) store->set(key, *value);
-    }
-    auto override = [&](const char* key, const std::optional<QString>& value) {
-        if (value) store->set(QString::fromLatin1(key), *value);
-    };
-    override("companyName", o.companyName);
-    override("emailAddress", o.companyEmail);
-    override("phoneNumber", o.companyPhone);
-    override("site_last_name", o.siteName);
-    override("site_last_address", o.siteAddress);
-    override("site_last_phone", o.sitePhone);
-    override("site_last_email", o.siteEmail);
-    override("site_last_tester", o.siteTester);
-    return store;
+// The stored company details with the values given for this run on top; nothing is written
+// back.
+ReportSettings settingsForRun(const BatchOptions& o, const platform::KeyValueStore& stored,
+                              std::optional<QByteArray> logo) {
+    ReportSettings settings = ReportSettings::fromStore(stored, std::move(logo));
+    if (o.companyName) settings.companyName = *o.companyName;
+    if (o.companyEmail) settings.emailAddress = *o.companyEmail;
+    if (o.companyPhone) settings.phoneNumber = *o.companyPhone;
+    return settings;
 }
 
-// The logo for this run: the given file, else the stored one (looked up without creating the
-// documents folder), else none.
+// The stored site details with the values given for this run on top.
+SiteDetails siteForRun(const BatchOptions& o, const platform::KeyValueStore& stored) {
+    SiteDetails site = loadSavedSiteDetails(stored);
+    if (o.siteName) site.siteName = *o.siteName;
+    if (o.siteAddress) site.address = *o.siteAddress;
+    if (o.sitePhone) site.phone = *o.sitePhone;
+    if (o.siteEmail) site.email = *o.siteEmail;
+    if (o.siteTester) site.tester = *o.siteTester;
+    return site;
+}
+
 // The logo is checked before any work, and an error names the file the user knows.
 std::optional<QByteArray> checkedLogo(const QString& path, std::optional<QByteArray> bytes) {
     if (!bytes) return bytes;
@@ -71,16 +66,23 @@ std::optional<QByteArray> checkedLogo(const QString& path, std::optional<QByteAr
     return bytes;
 }
 
-std::optional<QByteArray> logoForRun(const BatchOptions& o) {
+// The logo for this run and the file it came from: the given file, else the stored one
+// (looked up without creating the documents folder), else none.
+struct Logo {
+    QString path;
+    std::optional<QByteArray> bytes;
+};
+
+Logo logoForRun(const BatchOptions& o) {
     if (o.logoFile) {
         std::optional<QByteArray> bytes = fileio::readIfExists(*o.logoFile);
         if (!bytes) throw Error(*o.logoFile, QStringLiteral("does not exist"));
-        return checkedLogo(*o.logoFile, std::move(bytes));
+        return {*o.logoFile, checkedLogo(*o.logoFile, std::move(bytes))};
     }
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty()) return std::nullopt;
+    if (docs.isEmpty()) return {};
     QString stored = docs + QLatin1Char('/') + ReportSettings::logoFileName();
-    return checkedLogo(stored, fileio::readIfExists(stored));
+    return {stored, checkedLogo(stored, fileio::readIfExists(stored))};
 }
 
 }  // namespace
@@ -91,24 +93,24 @@ void runBatchJob(const BatchOptions& options,
         if (!QFileInfo(csv).isFile()) throw Error(csv, QStringLiteral("does not exist"));
         if (QFileInfo(csv).size() == 0) throw Error(csv, QStringLiteral("is empty"));
     }
-    std::optional<QByteArray> logo = logoForRun(options);
-    auto store = storeForRun(options);
+    Logo logo = logoForRun(options);
+    auto stored = platform::KeyValueStore::shared();
+    ReportContext context;
+    context.settings = settingsForRun(options, *stored, std::move(logo.bytes));
+    context.logoPath = logo.path;
+    const SiteDetails site = siteForRun(options, *stored);
 
+    // Working files (the merged and corrected CSVs, the reports before they are copied into
+    // the job folder) go to a folder of their own, removed afterwards.
     QTemporaryDir work;
     if (!work.isValid()) {
-        throw Error(work.path(), QStringLiteral("no temporary folder could be made (%1)")
-                                     .arg(work.errorString()));
+        throw Error(
+            work.path(),
+            QStringLiteral("no temporary folder could be made (%1)").arg(work.errorString()));
     }
-    platform::setDocumentsPath(work.path());
-    platform::KeyValueStore::setShared(store);
-    struct Restore {
-        ~Restore() { platform::setDocumentsPath(QString()); }
-    } restore;
+    context.outputFolder = work.path();
 
-    if (logo) {
-        fileio::writeAtomically(work.filePath(ReportSettings::logoFileName()), *logo);
-    }
-    QString merged = mergeCsvFiles(options.csvFiles);
+    QString merged = mergeCsvFiles(options.csvFiles, work.path());
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
     if (rows->isEmpty()) {
         // A report of nothing is never what a script meant to make.
@@ -118,10 +120,11 @@ void runBatchJob(const BatchOptions& options,
                         : QStringLiteral("hold no data rows, only header lines or nothing"));
     }
     LocationEditorController controller(merged, rows);
+    controller.outputFolder = work.path();
     QString corrected = controller.applyEditsAndSaveCorrectedCsv();
     rows->clear();
 
-    saveAllReports(corrected, loadSavedSiteDetails(), options.outDir, reportGenerators(), {},
+    saveAllReports(corrected, site, context, options.outDir, reportGenerators(), {},
                    options.reports, onWritten);
 }
 

@@ -25,10 +25,12 @@ QByteArray mergedCsvText(const QStringList& paths) {
     return out;
 }
 
-QString mergeCsvFiles(const QStringList& paths) {
+QString mergeCsvFiles(const QStringList& paths, const QString& folder) {
     if (paths.isEmpty()) return QString();
     QByteArray text = mergedCsvText(paths);
-    QString path = platform::documentsPath() + QStringLiteral("/merged.csv");
+    // The documents folder is looked up only once the inputs have been read.
+    QString path =
+        (folder.isEmpty() ? platform::documentsPath() : folder) + QStringLiteral("/merged.csv");
     fileio::writeAtomically(path, text);
     return path;
 }

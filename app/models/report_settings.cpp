@@ -11,12 +11,17 @@ QString ReportSettings::logoPath() {
 }
 
 ReportSettings ReportSettings::load() {
-    auto store = platform::KeyValueStore::shared();
+    std::optional<QByteArray> logo = fileio::readIfExists(logoPath());
+    return fromStore(*platform::KeyValueStore::shared(), std::move(logo));
+}
+
+ReportSettings ReportSettings::fromStore(const platform::KeyValueStore& store,
+                                         std::optional<QByteArray> logoBytes) {
     ReportSettings settings;
-    settings.logoBytes = fileio::readIfExists(logoPath());
-    settings.companyName = store->get(kCompanyNameKey).value_or(QString());
-    settings.emailAddress = store->get(kEmailAddressKey).value_or(QString());
-    settings.phoneNumber = store->get(kPhoneNumberKey).value_or(QString());
+    settings.logoBytes = std::move(logoBytes);
+    settings.companyName = store.get(kCompanyNameKey).value_or(QString());
+    settings.emailAddress = store.get(kEmailAddressKey).value_or(QString());
+    settings.phoneNumber = store.get(kPhoneNumberKey).value_or(QString());
     return settings;
 }
 

@@ -6,6 +6,10 @@
 
 namespace qr {
 
+namespace platform {
+class KeyValueStore;
+}
+
 /// The testing company's details and logo, printed in every report header.
 struct ReportSettings {
     QString companyName;
@@ -18,6 +22,10 @@ struct ReportSettings {
     /// folder, afresh on every call. Missing keys read as empty texts. Throws qr::Error when
     /// the documents folder cannot be found or an existing logo file cannot be read.
     static ReportSettings load();
+    /// The three texts as `store` holds them (missing keys read as empty texts), with the
+    /// given logo. Throws qr::Error when the store cannot be read.
+    static ReportSettings fromStore(const platform::KeyValueStore& store,
+                                    std::optional<QByteArray> logoBytes);
 
     /// The logo file's name inside the documents folder.
     static QString logoFileName() { return QStringLiteral("quorvane_logo.png"); }

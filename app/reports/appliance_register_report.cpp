@@ -2,13 +2,13 @@
 
 #include <memory>
 
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/layout/text_row.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -71,10 +71,10 @@ BlockPtr ApplianceRegisterReport::_verticalTesterRow(const QString& left, const 
 }
 
 BlockPtr ApplianceRegisterReport::_header(const SiteDetails& siteDetails,
-                                          const ReportSettings& settings,
+                                          const ReportContext& context,
                                           const QList<Appliance>& records) {
     return ReportFrame::_headerBlock(QStringLiteral("Appliance Register Report"), 20,
-                                     LogoPlacement::Centred, siteDetails, settings,
+                                     LogoPlacement::Centred, siteDetails, context,
                                      _verticalTesterRow(siteDetails.email, _detectTester(records)));
 }
 
@@ -102,17 +102,22 @@ BlockPtr ApplianceRegisterReport::_buildRows(const Appliance& record) {
 
 QString ApplianceRegisterReport::generate(QList<Appliance>& records,
                                           const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                                          const ReportContext& context) {
     ReportFrame::_sortByLocation(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, records);
+    report.header = _header(siteDetails, context, records);
     report.body.tableHeader = &_tableHeader;
     report.body.groupTitleSize = 10;
     report.body.recordRow = &_buildRows;
     report.body.gapAfterGroup = 24;
     report.closing = ReportFrame::_rightAligned(
         QStringLiteral("TOTAL-TESTED: %1").arg(records.size()), Font::bold(16));
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
     return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
                                             report);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/style.h"
@@ -17,18 +17,21 @@ namespace qr {
 /// report a site keeps as its record of what was tested.
 class ApplianceRegisterReport {
 public:
-    /// Sorts `records` in place by location, writes the report into the documents folder and
-    /// returns the file's path. Throws qr::Error (writing nothing) when the logo is not an
-    /// image, the layout fails or the file cannot be written.
+    /// Sorts `records` in place by location, writes the report into the context's output
+    /// folder and returns the file's path. Throws qr::Error (writing nothing) when the logo is
+    /// not an image, the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/ApplianceRegister_"); }
 
     // The pieces below are public for tests and for the reports built alongside this one.
 
     /// The header block: title, centred logo, info rows and the vertical tester row.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
                                     const QList<Appliance>& records);
     /// The tester list of the records, joined by ", ".
     static QString _detectTester(const QList<Appliance>& records);

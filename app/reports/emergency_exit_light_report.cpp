@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -198,17 +198,18 @@ BlockPtr EmergencyExitLightReport::_tableHeader() {
 }
 
 BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
-                                           const ReportSettings& settings,
+                                           const ReportContext& context,
                                            const QStringList& testers) {
+    const ReportSettings& settings = context.settings;
     BlockPtr site =
         column({layout::text(QStringLiteral("Emergency & Exit Light Report"), Font::bold(22)),
                 gap(12), layout::text(siteDetails.siteName, Font::normal(11)),
                 layout::text(siteDetails.address, Font::normal(11)), gap(10)});
     std::vector<BlockPtr> company;
     if (settings.logoBytes) {
-        company.push_back(
-            align(ReportFrame::_logoImage(*settings.logoBytes, kCompanyBoxWidth, kLogoMaxHeight),
-                  HAlign::Right));
+        company.push_back(align(ReportFrame::_logoImage(*settings.logoBytes, context.logoPath,
+                                                        kCompanyBoxWidth, kLogoMaxHeight),
+                                HAlign::Right));
     }
     company.push_back(gap(6));
     for (const QString& line : {settings.companyName, settings.phoneNumber, settings.emailAddress})
@@ -223,12 +224,17 @@ BlockPtr EmergencyExitLightReport::_header(const SiteDetails& siteDetails,
 
 QString EmergencyExitLightReport::generate(QList<Appliance>& records,
                                            const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString EmergencyExitLightReport::generate(QList<Appliance>& records,
+                                           const SiteDetails& siteDetails,
+                                           const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
     report.footerSpaceAbove = 0;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = _header(siteDetails, context, _detectTesters(selected));
     report.gapAfterHeader = 18;
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
@@ -237,6 +243,7 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
     report.body.subTotalPrefix = QStringLiteral("Sub-total: ");
     report.body.gapAfterGroup = 16;
     report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
     return ReportFrame::_writeGroupedReport(
         ReportFrame::_groupByLocation(selected, &_locationLabel), report);

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/flex.h"
@@ -29,12 +29,15 @@ struct EmergencyTests {
 class EmergencyExitLightReport {
 public:
     /// Writes the report of the emergency and exit lights among the records into the
-    /// documents folder and returns the file's path. The caller's list is left as it was: the
-    /// report sorts its own copy. Throws qr::Error (writing nothing) when the logo is not an
+    /// context's output folder and returns the file's path. The caller's list is left as it was:
+    /// the report sorts its own copy. Throws qr::Error (writing nothing) when the logo is not an
     /// image, the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Emergency_Exit_Light_Report_"); }
 
     /// The note that closes the report in place of a total.
@@ -50,7 +53,7 @@ public:
     static QString _locationLabel(const Appliance& record);
     /// The report's own header: title and site at the start, logo, company and testers in a
     /// 200-point column at the end.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
                                     const QStringList& testers);
     /// The nine column headings, ruled and filled grey.
     static layout::BlockPtr _tableHeader();

@@ -63,10 +63,10 @@ double FailsReport::_cellFontSize(QStringView content) {
     return 7;
 }
 
-BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings,
+BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportContext& context,
                               const QStringList& testers) {
     return ReportFrame::_headerBlock(QStringLiteral("Fails Report"), 20, LogoPlacement::Centred,
-                                     siteDetails, settings,
+                                     siteDetails, context,
                                      ReportFrame::_testerColumn(siteDetails.email, testers, 8, 2));
 }
 
@@ -90,11 +90,15 @@ BlockPtr FailsReport::_buildFailRows(const Appliance& record) {
 }
 
 QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                              const ReportContext& context) {
     ReportFrame::_sortByLocation(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(records));
+    report.header = _header(siteDetails, context, _detectTesters(records));
     report.body.tableHeader = &_tableHeader;
     report.body.groupTitleSize = 10;
     report.body.recordRow = &_buildFailRows;
@@ -102,6 +106,7 @@ QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& site
     report.body.gapAfterGroup = 24;
     report.closing = ReportFrame::_rightAligned(
         QStringLiteral("TOTAL FAILS: %1").arg(records.size()), Font::bold(16), kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
     return ReportFrame::_writeGroupedReport(ReportFrame::_groupByLocation(records, &_locationLabel),
                                             report);

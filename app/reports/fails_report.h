@@ -6,7 +6,7 @@
 #include <map>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 
@@ -16,19 +16,22 @@ namespace qr {
 /// in red: the list a site works through to repair or remove items.
 class FailsReport {
 public:
-    /// Sorts `records` in place by location, writes the report into the documents folder and
-    /// returns the file's path. Every record given is printed; the caller picks the failures.
-    /// Throws qr::Error (writing nothing) when the logo is not an image, the layout fails or
-    /// the file cannot be written.
+    /// Sorts `records` in place by location, writes the report into the context's output
+    /// folder and returns the file's path. Every record given is printed; the caller picks the
+    /// failures. Throws qr::Error (writing nothing) when the logo is not an image, the layout
+    /// fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/FailsReport_"); }
 
     // The pieces below are public for tests.
 
     /// The header block: title, centred logo, info rows and the tester column.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
                                     const QStringList& testers);
     /// The five column headings, ruled and filled grey.
     static layout::BlockPtr _tableHeader();

@@ -6,13 +6,13 @@
 #include <limits>
 #include <memory>
 
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/layout/text_row.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -109,10 +109,9 @@ QStringList MicrowaveLeakageReport::_detectTesters(const QList<Appliance>& recor
 }
 
 BlockPtr MicrowaveLeakageReport::_header(const SiteDetails& siteDetails,
-                                         const ReportSettings& settings,
-                                         const QStringList& testers) {
+                                         const ReportContext& context, const QStringList& testers) {
     return ReportFrame::_headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
-                                     LogoPlacement::Flush, siteDetails, settings,
+                                     LogoPlacement::Flush, siteDetails, context,
                                      ReportFrame::_testerColumn(siteDetails.email, testers, 8, 0));
 }
 
@@ -142,11 +141,15 @@ BlockPtr MicrowaveLeakageReport::_dataRow(const Appliance& record) {
 
 QString MicrowaveLeakageReport::generate(QList<Appliance>& records,
                                          const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                                         const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = _header(siteDetails, context, _detectTesters(selected));
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
@@ -155,6 +158,7 @@ QString MicrowaveLeakageReport::generate(QList<Appliance>& records,
     report.closing = ReportFrame::_rightAligned(
         QStringLiteral("TOTAL MICROWAVE LEAKAGE TESTS: %1").arg(selected.size()), Font::bold(16),
         kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
     return ReportFrame::_writeGroupedReport(
         ReportFrame::_groupByLocation(selected, &_locationLabel), report);

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/style.h"
@@ -22,9 +22,12 @@ public:
     /// folder and returns the file's path. The caller's list is left as it was: the report
     /// sorts its own copy. Throws qr::Error (writing nothing) when the logo is not an image,
     /// the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Microwave_Leakage_Report_"); }
 
     // The pieces below are public for tests.
@@ -39,7 +42,7 @@ public:
     /// The records that pass `_isMicrowaveLeakage`, in location order.
     static QList<Appliance> _select(const QList<Appliance>& records);
     /// The header block: title, flush logo, info rows and the tester column.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
                                     const QStringList& testers);
     /// The six column headings, ruled and filled grey.
     static layout::BlockPtr _tableHeader();

@@ -1,11 +1,11 @@
 #include "reports/rcd_report.h"
 
+#include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -88,10 +88,10 @@ QList<Appliance> RCDReport::_select(const QList<Appliance>& records) {
     return selected;
 }
 
-BlockPtr RCDReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings,
+BlockPtr RCDReport::_header(const SiteDetails& siteDetails, const ReportContext& context,
                             const QStringList& testers) {
     return ReportFrame::_headerBlock(QStringLiteral("RCD Test Report"), 22, LogoPlacement::Flush,
-                                     siteDetails, settings,
+                                     siteDetails, context,
                                      ReportFrame::_testerColumn(siteDetails.email, testers, 8, 2));
 }
 
@@ -169,11 +169,15 @@ BlockPtr RCDReport::_dataRow(const Appliance& record) {
 }
 
 QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
-    const ReportSettings settings = ReportSettings::load();
     GroupedReport report;
     report.margin = kMargin;
-    report.header = _header(siteDetails, settings, _detectTesters(selected));
+    report.header = _header(siteDetails, context, _detectTesters(selected));
     report.body.tableHeader = &_tableHeader;
     report.body.gapAfterTableHeader = 6;
     report.body.groupTitleSize = 11;
@@ -181,6 +185,7 @@ QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDe
     report.body.gapAfterGroup = 20;
     report.closing = ReportFrame::_rightAligned(
         QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack);
+    report.outputFolder = context.outputFolder;
     report.filePrefix = filePrefix();
     return ReportFrame::_writeGroupedReport(
         ReportFrame::_groupByLocation(selected, &_locationLabel), report);

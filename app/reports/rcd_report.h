@@ -7,7 +7,7 @@
 #include <map>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/style.h"
@@ -18,13 +18,16 @@ namespace qr {
 /// its two trip times (0° and 180°) or "Manual Trip": the record a site keeps of its RCDs.
 class RCDReport {
 public:
-    /// Writes the report of the records with an RCD result into the documents folder and
+    /// Writes the report of the records with an RCD result into the context's output folder and
     /// returns the file's path. The caller's list is left as it was: the report sorts its own
     /// copy. Throws qr::Error (writing nothing) when the logo is not an image, the layout
     /// fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/RCD_Report_"); }
 
     // The pieces below are public for tests.
@@ -32,7 +35,7 @@ public:
     /// The records with a non-blank RCD result, in location order: what the report prints.
     static QList<Appliance> _select(const QList<Appliance>& records);
     /// The header block: title, flush logo, info rows and the tester column.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings,
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context,
                                     const QStringList& testers);
     /// The seven column headings, ruled and filled grey.
     static layout::BlockPtr _tableHeader();

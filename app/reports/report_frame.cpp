@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <algorithm>
 
-#include "platform/documents_folder.h"
+#include "core/text_rules.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "reports/layout/box.h"
@@ -13,7 +13,6 @@
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -29,10 +28,6 @@ TextOptions aligned(HAlign align) {
     return options;
 }
 
-QString logoPath() {
-    return platform::documentsPath() + QLatin1Char('/') + ReportSettings::logoFileName();
-}
-
 // The part before the first space; a text without a space is handed to `whole`.
 QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) {
     const qsizetype space = text.indexOf(QLatin1Char(' '));
@@ -43,30 +38,31 @@ QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) 
 
 // ---- Header block ----
 
-BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes,
+BlockPtr ReportFrame::_logoBox(const std::optional<QByteArray>& logoBytes, const QString& logoPath,
                                LogoPlacement placement) {
     BoxOptions frame;
     frame.width = kLogoBoxWidth;
     if (!logoBytes) return box(nullptr, frame);
-    BlockPtr picture = _logoImage(*logoBytes, kLogoBoxWidth, kLogoMaxHeight);
+    BlockPtr picture = _logoImage(*logoBytes, logoPath, kLogoBoxWidth, kLogoMaxHeight);
     if (placement == LogoPlacement::Flush) return picture;
     frame.childAlign = HAlign::Center;
     return box(picture, frame);
 }
 
-BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, double maxWidth, double maxHeight) {
+BlockPtr ReportFrame::_logoImage(const QByteArray& logoBytes, const QString& logoPath,
+                                 double maxWidth, double maxHeight) {
     try {
         return image(logoBytes, maxWidth, maxHeight);
     } catch (const Error& e) {
-        throw Error(logoPath(),
+        throw Error(logoPath,
                     QStringLiteral("the company logo cannot be printed: %1").arg(e.problem()));
     }
 }
 
 BlockPtr ReportFrame::_titleRow(const QString& title, double titleSize,
-                                const std::optional<QByteArray>& logoBytes,
+                                const std::optional<QByteArray>& logoBytes, const QString& logoPath,
                                 LogoPlacement placement) {
-    BlockPtr logo = _logoBox(logoBytes, placement);
+    BlockPtr logo = _logoBox(logoBytes, logoPath, placement);
     // A flush logo is as wide as the scaled image; otherwise the box is always 160 points.
     RowItem end = placement == LogoPlacement::Flush && logoBytes
                       ? RowItem::content(std::move(logo))
@@ -100,10 +96,11 @@ BlockPtr ReportFrame::_testerColumn(const QString& left, const QStringList& name
 }
 
 BlockPtr ReportFrame::_headerBlock(const QString& title, double titleSize, LogoPlacement placement,
-                                   const SiteDetails& site, const ReportSettings& settings,
+                                   const SiteDetails& site, const ReportContext& context,
                                    BlockPtr testerRow) {
-    return column({_titleRow(title, titleSize, settings.logoBytes, placement), gap(12),
-                   _infoRow(site.siteName, settings.companyName),
+    const ReportSettings& settings = context.settings;
+    return column({_titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement),
+                   gap(12), _infoRow(site.siteName, settings.companyName),
                    _infoRow(site.address, settings.phoneNumber),
                    _infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
 }
@@ -250,13 +247,14 @@ BandBuilder ReportFrame::_pageNumberFooter(double spaceAbove) {
     };
 }
 
-QString ReportFrame::_outputPath(const QString& prefix) {
-    return platform::documentsPath() + prefix +
-           QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".pdf");
+QString ReportFrame::_outputPath(const QString& folder, const QString& prefix) {
+    return folder + prefix + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+           QStringLiteral(".pdf");
 }
 
-QString ReportFrame::_write(const Document& document, const QString& prefix) {
-    const QString path = _outputPath(prefix);
+QString ReportFrame::_write(const Document& document, const QString& folder,
+                            const QString& prefix) {
+    const QString path = _outputPath(folder, prefix);
     QByteArray bytes;
     try {
         bytes = renderPdf(document);
@@ -278,7 +276,7 @@ QString ReportFrame::_writeGroupedReport(const LocationGroups& groups,
     _addGroupedBody(document, groups, report.body);
     document.add(_horizontalRule());
     document.add(report.closing);
-    return _write(document, report.filePrefix);
+    return _write(document, report.outputFolder, report.filePrefix);
 }
 
 }  // namespace qr

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/document.h"
@@ -69,6 +69,8 @@ struct GroupedReport {
     GroupedBody body;
     /// The block after the closing rule: a total line or a note.
     layout::BlockPtr closing;
+    /// The folder the file goes into, and the start of its name there (beginning with "/").
+    QString outputFolder;
     QString filePrefix;
 };
 
@@ -84,18 +86,18 @@ public:
     // ---- Header block ----
 
     /// The title at the start and the logo at the end, vertically centred. Throws qr::Error
-    /// naming the stored logo file when its bytes are not a readable image.
+    /// naming `logoPath` when the logo's bytes are not a readable image.
     static layout::BlockPtr _titleRow(const QString& title, double titleSize,
                                       const std::optional<QByteArray>& logoBytes,
-                                      LogoPlacement placement);
+                                      const QString& logoPath, LogoPlacement placement);
     /// The logo scaled to fit 160 x 80 points, placed as asked; an empty 160-point box of no
     /// height when there is no logo.
     static layout::BlockPtr _logoBox(const std::optional<QByteArray>& logoBytes,
-                                     LogoPlacement placement);
+                                     const QString& logoPath, LogoPlacement placement);
     /// The logo decoded and scaled to fit `maxWidth` x `maxHeight`, for headers that place it
-    /// themselves. Throws qr::Error naming the stored logo file when the bytes are no image.
-    static layout::BlockPtr _logoImage(const QByteArray& logoBytes, double maxWidth,
-                                       double maxHeight);
+    /// themselves. Throws qr::Error naming `logoPath` when the bytes are no image.
+    static layout::BlockPtr _logoImage(const QByteArray& logoBytes, const QString& logoPath,
+                                       double maxWidth, double maxHeight);
     /// One header line: `left` on one line at the start, `right` right-aligned and wrapped in
     /// a 160-point box at the end, both vertically centred.
     static layout::BlockPtr _infoRow(const QString& left, const QString& right);
@@ -103,11 +105,11 @@ public:
     /// "Testers:" (11 pt), an optional gap, and one line per name at `nameSize`. Tops aligned.
     static layout::BlockPtr _testerColumn(const QString& left, const QStringList& names,
                                           double nameSize, double gapAfterLabel);
-    /// The header block with its three info rows and the given tester row, gaps included.
+    /// The header block with its three info rows and the given tester row, gaps included;
+    /// the company's details and logo come from the context.
     static layout::BlockPtr _headerBlock(const QString& title, double titleSize,
                                          LogoPlacement placement, const SiteDetails& site,
-                                         const ReportSettings& settings,
-                                         layout::BlockPtr testerRow);
+                                         const ReportContext& context, layout::BlockPtr testerRow);
 
     // ---- Tables ----
 
@@ -160,12 +162,12 @@ public:
     static layout::BandBuilder _continuationHeader(std::function<layout::BlockPtr()> tableHeader);
     /// "Page N of M", 10 pt grey, centred, with `spaceAbove` points above it.
     static layout::BandBuilder _pageNumberFooter(double spaceAbove = 12);
-    /// The documents folder, then `prefix` (which begins with "/"), the milliseconds since
-    /// 1970 and ".pdf".
-    static QString _outputPath(const QString& prefix);
-    /// Renders the document to bytes, then writes them whole to a new file named by
-    /// `prefix`; returns its path. Nothing is written when rendering fails.
-    static QString _write(const layout::Document& document, const QString& prefix);
+    /// `folder`, then `prefix` (which begins with "/"), the milliseconds since 1970 and ".pdf".
+    static QString _outputPath(const QString& folder, const QString& prefix);
+    /// Renders the document to bytes, then writes them whole to a new file in `folder` named
+    /// by `prefix`; returns its path. Nothing is written when rendering fails.
+    static QString _write(const layout::Document& document, const QString& folder,
+                          const QString& prefix);
     /// Lays out a grouped report (header block, groups, rule, closing block, with the
     /// continuation header and page-number footer on every page) and writes it.
     static QString _writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);

@@ -9,14 +9,26 @@
 
 namespace qr {
 
+namespace {
+
+// The generate operation that takes a context; each report also has one without.
+template <class Report>
+ReportGenerator generatorOf() {
+    return [](QList<Appliance>& records, const SiteDetails& site, const ReportContext& context) {
+        return Report::generate(records, site, context);
+    };
+}
+
+}  // namespace
+
 const ReportGenerators& reportGenerators() {
     static const ReportGenerators generators = {
-        {ReportKind::Register, &ApplianceRegisterReport::generate},
-        {ReportKind::Totals, &TotalsReport::generate},
-        {ReportKind::Fails, &FailsReport::generate},
-        {ReportKind::Rcd, &RCDReport::generate},
-        {ReportKind::Microwave, &MicrowaveLeakageReport::generate},
-        {ReportKind::Emergency, &EmergencyExitLightReport::generate},
+        {ReportKind::Register, generatorOf<ApplianceRegisterReport>()},
+        {ReportKind::Totals, generatorOf<TotalsReport>()},
+        {ReportKind::Fails, generatorOf<FailsReport>()},
+        {ReportKind::Rcd, generatorOf<RCDReport>()},
+        {ReportKind::Microwave, generatorOf<MicrowaveLeakageReport>()},
+        {ReportKind::Emergency, generatorOf<EmergencyExitLightReport>()},
     };
     return generators;
 }

@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/text_block.h"
 #include "reports/report_frame.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -117,9 +117,9 @@ TotalsReport::_Totals TotalsReport::_computeTotals(const QList<Appliance>& recor
     return t;
 }
 
-BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportSettings& settings) {
+BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportContext& context) {
     return ReportFrame::_headerBlock(
-        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, settings,
+        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, context,
         ReportFrame::_infoRow(siteDetails.email, QStringLiteral("Testers: ") + siteDetails.tester));
 }
 
@@ -189,11 +189,15 @@ BlockPtr TotalsReport::_retestTable(const _Totals& t) {
 }
 
 QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    const ReportSettings settings = ReportSettings::load();
+    return generate(records, siteDetails, ReportContext::fromStore());
+}
+
+QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                               const ReportContext& context) {
     const _Totals totals = _computeTotals(records);
 
     Document document(PageSetup::a4(kMargin));
-    document.add(_header(siteDetails, settings));
+    document.add(_header(siteDetails, context));
     document.add(gap(16));
     document.add(_sectionHeader(QStringLiteral("Totals Summary")));
     document.add(align(_totalsTable(totals), HAlign::Center, 300));
@@ -205,7 +209,7 @@ QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& sit
     const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
     document.add(
         ReportFrame::_rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
-    return ReportFrame::_write(document, filePrefix());
+    return ReportFrame::_write(document, context.outputFolder, filePrefix());
 }
 
 }  // namespace qr

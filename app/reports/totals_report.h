@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "models/appliance.h"
-#include "models/report_settings.h"
+#include "models/report_context.h"
 #include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/table_block.h"
@@ -37,12 +37,15 @@ public:
         qint64 baseTotal = 0;
     };
 
-    /// Writes the report into the documents folder and returns the file's path. The records
-    /// are neither filtered nor reordered. Throws qr::Error (writing nothing) when the logo is
-    /// not an image, the layout fails or the file cannot be written.
+    /// Writes the report into the context's output folder and returns the file's path. The
+    /// records are neither filtered nor reordered. Throws qr::Error (writing nothing) when the
+    /// logo is not an image, the layout fails or the file cannot be written.
+    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
+                            const ReportContext& context);
+    /// The same with the stored settings, into the documents folder.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
-    /// The file name's start inside the documents folder.
+    /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Totals_Report_"); }
 
     // The pieces below are public for tests.
@@ -58,7 +61,7 @@ public:
     static bool is3PH(const Appliance& record);
 
     /// The header block: title, flush logo, info rows, and the site's own tester text.
-    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportSettings& settings);
+    static layout::BlockPtr _header(const SiteDetails& siteDetails, const ReportContext& context);
     /// A bold 14-point title centred across the page with 6 points above and below.
     static layout::BlockPtr _sectionHeader(const QString& title);
     /// The category table with its TOTAL line.

@@ -1,25 +1,27 @@
 #include "core/save_all.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
-#include "platform/documents_folder.h"
+#include <QDir>
+
 #include "platform/errors.h"
 #include "test_support.h"
 
 namespace qr {
 namespace {
 
-// Generators that write a small file naming the report and its record count, so the test sees
-// what each report was given.
+// Generators that write a small file naming the report and its record count into the context's
+// output folder, so the test sees what each report was given.
 ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
     ReportGenerators generators;
     for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
                             ReportKind::Emergency, ReportKind::Microwave, ReportKind::Totals}) {
-        generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&) {
+        generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&,
+                                         const ReportContext& context) {
             calls->append(kind);
-            QString path = platform::documentsPath() + "/" + reportButtonLabel(kind) + ".pdf";
-            testing::writeFile(path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
+            QString path = context.outputFolder + "/" + reportButtonLabel(kind) + ".pdf";
+            testing::writeFile(
+                path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
             return path;
         };
     }
@@ -38,6 +40,13 @@ protected:
         QDir().mkpath(path);
         return path;
     }
+    // Where the reports write their own files before Save ALL copies them.
+    ReportContext context() {
+        ReportContext context;
+        context.outputFolder = tempPath("work");
+        QDir().mkpath(context.outputFolder);
+        return context;
+    }
 };
 
 TEST(SaveAllNames, SafeSiteNamesAndStamps) {
@@ -46,9 +55,15 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
         const char* safe;
     };
     const Case cases[] = {
-        {"Block A/B", "Block A-B"},   {" Site ", "Site"},        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
-        {"..", "--"},                 {".", "-"},                {"x\ny\tz", "x-y-z"},
-        {"", ""},                     {"/", "-"},                {"St. John's", "St. John's"},
+        {"Block A/B", "Block A-B"},
+        {" Site ", "Site"},
+        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
+        {"..", "--"},
+        {".", "-"},
+        {"x\ny\tz", "x-y-z"},
+        {"", ""},
+        {"/", "-"},
+        {"St. John's", "St. John's"},
     };
     for (const Case& c : cases) EXPECT_EQ(safeSiteName(c.site), QString(c.safe)) << c.site;
     EXPECT_EQ(dateStamp(QDate(2024, 3, 5)), "2024-03-05");
@@ -58,16 +73,18 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
 }
 
 TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
-    QString path = csv(
-        "Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
-        "Kettle,Pass,,05/03/2024,,\n"
-        "Heater,FAIL,25,2024-04-01,,\n"
-        "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
+    QString path =
+        csv("Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
+            "Kettle,Pass,,05/03/2024,,\n"
+            "Heater,FAIL,25,2024-04-01,,\n"
+            "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
     QList<ReportKind> calls;
     QList<std::pair<int, int>> steps;
     SiteDetails site{"Block A/B", "", "", "", ""};
-    SaveAllResult result = saveAllReports(path, site, out(), fakeGenerators(&calls),
-                                          [&](int k, int n, const QString&) { steps.append({k, n}); });
+    SaveAllResult result = saveAllReports(path, site, context(), out(), fakeGenerators(&calls),
+                                          [&](int k, int n, const QString&) {
+                                              steps.append({k, n});
+                                          });
     QString job = out() + "/Block A-B - 2024-04-01";
     EXPECT_EQ(result.jobFolder, job);
     EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
@@ -81,13 +98,13 @@ TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
     EXPECT_EQ(testing::readFile(result.files[0]), testing::readFile(path));
     EXPECT_EQ(testing::readFile(result.files[3]), QByteArray("Fails Report:1"));
     EXPECT_EQ(testing::readFile(result.files[2]), QByteArray("Totals Report:3"));
-    // The reports' own files stay where they were written.
-    EXPECT_TRUE(QFile::exists(docs() + "/Fails Report.pdf"));
+    // The reports' own files stay where the context said to write them.
+    EXPECT_TRUE(QFile::exists(tempPath("work/Fails Report.pdf")));
 
     // A second run into the same folder replaces the files.
     testing::writeFile(path, "Appliance,Result,Date\nKettle,Fail,2024-04-01\n");
     calls.clear();
-    saveAllReports(path, site, out(), fakeGenerators(&calls));
+    saveAllReports(path, site, context(), out(), fakeGenerators(&calls));
     EXPECT_EQ(testing::readFile(job + "/Block A-B - Fails_Report_2024-04-01.pdf"),
               QByteArray("Fails Report:1"));
     EXPECT_EQ(testing::readFile(job + "/Block A-B - Totals_Report_2024-04-01.pdf"),
@@ -96,7 +113,8 @@ TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
 
 TEST_F(SaveAllTest, NoRowsGiveRegisterAndTotalsStampedToday) {
     QList<ReportKind> calls;
-    SaveAllResult result = saveAllReports(csv("Appliance\n"), {}, out(), fakeGenerators(&calls));
+    SaveAllResult result =
+        saveAllReports(csv("Appliance\n"), {}, context(), out(), fakeGenerators(&calls));
     QString today = dateStamp(QDate::currentDate());
     EXPECT_EQ(result.jobFolder, out() + "/ - " + today);
     EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals}));
@@ -105,7 +123,7 @@ TEST_F(SaveAllTest, NoRowsGiveRegisterAndTotalsStampedToday) {
 
 TEST_F(SaveAllTest, OnlyTheChosenReports) {
     QList<ReportKind> calls;
-    saveAllReports(csv("Result\nFail\n"), {}, out(), fakeGenerators(&calls), {},
+    saveAllReports(csv("Result\nFail\n"), {}, context(), out(), fakeGenerators(&calls), {},
                    {ReportKind::Fails, ReportKind::Rcd});
     EXPECT_EQ(calls, QList<ReportKind>{ReportKind::Fails});
 }
@@ -114,20 +132,24 @@ TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
     QString path = csv("Result,Date\nFail,2024-04-01\n");
     QList<ReportKind> calls;
     ReportGenerators generators = fakeGenerators(&calls);
-    generators[ReportKind::Totals] = [](QList<Appliance>&, const SiteDetails&) -> QString {
+    generators[ReportKind::Totals] = [](QList<Appliance>&, const SiteDetails&,
+                                        const ReportContext&) -> QString {
         throw Error("/logo.png", "is not an image");
     };
     try {
-        saveAllReports(path, {"S", "", "", "", ""}, out(), generators);
+        saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators);
         FAIL() << "no error";
     } catch (const Error& e) {
+        // The report's file is kept, and the report that failed is named.
         EXPECT_EQ(e.file(), "/logo.png");
+        EXPECT_EQ(e.problem(), "Totals Report: is not an image");
     }
     EXPECT_TRUE(QFile::exists(out() + "/S - 2024-04-01/S - Appliance_Register_2024-04-01.pdf"));
 
     // A job folder that cannot be made: a file stands where a parent folder should be.
     testing::writeFile(tempPath("blocked"), "x");
-    EXPECT_THROW(saveAllReports(path, {}, tempPath("blocked"), fakeGenerators(&calls)), Error);
+    EXPECT_THROW(saveAllReports(path, {}, context(), tempPath("blocked"), fakeGenerators(&calls)),
+                 Error);
 }
 
 }  // namespace

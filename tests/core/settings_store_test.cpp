@@ -1,7 +1,9 @@
-#include <QDir>
-#include <QFile>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
+#include "models/report_context.h"
 #include "models/report_settings.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
@@ -54,6 +56,17 @@ TEST_F(SettingsTest, LogoFileBytesAreReadWhateverTheyHold) {
     EXPECT_EQ(ReportSettings::load().logoBytes->size(), 0);
     testing::writeFile(logo, "\xFF\xD8 jpeg bytes");
     EXPECT_EQ(*ReportSettings::load().logoBytes, QByteArray("\xFF\xD8 jpeg bytes"));
+}
+
+TEST_F(SettingsTest, ContextFromTheStoreWritesIntoTheDocumentsFolder) {
+    _store->set("companyName", "Acme Testing");
+    ASSERT_TRUE(QDir().mkpath(docs()));
+    testing::writeFile(docs() + "/quorvane_logo.png", "logo bytes");
+    ReportContext context = ReportContext::fromStore();
+    EXPECT_EQ(context.settings.companyName, "Acme Testing");
+    EXPECT_EQ(context.settings.logoBytes, QByteArray("logo bytes"));
+    EXPECT_EQ(context.logoPath, docs() + "/quorvane_logo.png");
+    EXPECT_EQ(context.outputFolder, docs());
 }
 
 TEST_F(SettingsTest, UnreadableLogoIsAnErrorNamingTheFile) {

@@ -21,21 +21,8 @@ using testing::runTool;
 // The fill operator of red #F44336 as libharu writes it.
 const QString kRedFill = QStringLiteral("0\\.95686 0\\.26275 0\\.21176 rg");
 
-class RegisterTest : public testing::IsolatedTest {
+class RegisterTest : public testing::ReportTest {
 protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _store->set(QStringLiteral("emailAddress"), QStringLiteral("office@spark.test"));
-        _store->set(QStringLiteral("phoneNumber"), QStringLiteral("01234 567890"));
-        _site = SiteDetails{QStringLiteral("Riverside School"), QStringLiteral("1 Mill Lane"),
-                            QStringLiteral("0161 000 111"), QStringLiteral("site@river.test"),
-                            QStringLiteral("Not printed here")};
-    }
-
-    QString logoPath() const { return docs() + QStringLiteral("/quorvane_logo.png"); }
-
     // Many records over three locations, enough for several pages.
     static QList<Appliance> manyRecords(int count) {
         QList<Appliance> records;
@@ -49,19 +36,17 @@ protected:
         }
         return records;
     }
-
-    SiteDetails _site;
 };
 
 TEST_F(RegisterTest, MultiPageRegisterReadsBackWithHeadingsAndPageNumbersOnEveryPage) {
-    testing::writeFile(logoPath(), testing::pngOfSize(40, 20));
+    _context.settings.logoBytes = testing::pngOfSize(40, 20);
     QList<Appliance> records = manyRecords(200);
-    const QString path = ApplianceRegisterReport::generate(records, _site);
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
 
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression(QStringLiteral("^ApplianceRegister_\\d{13}\\.pdf$"))))
         << path.toStdString();
-    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(docs()).absoluteFilePath());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), _context.outputFolder);
 
     const QStringList pages = pdfPages(path);
     ASSERT_GE(pages.size(), 3);
@@ -72,7 +57,7 @@ TEST_F(RegisterTest, MultiPageRegisterReadsBackWithHeadingsAndPageNumbersOnEvery
           "Testers:", "Ann Lee", "Jo Bloggs"}) {
         EXPECT_TRUE(first.contains(QString::fromUtf8(expected))) << expected;
     }
-    EXPECT_FALSE(first.contains("Not printed here"));
+    EXPECT_FALSE(first.contains("Not printed"));
     const QString all = pages.join(QLatin1Char('\n'));
     // Groups in order of their lower-cased keys, each with its count. Readers collapse the
     // two spaces of a group title; the content stream keeps them (checked below).
@@ -102,7 +87,7 @@ TEST_F(RegisterTest, MultiPageRegisterReadsBackWithHeadingsAndPageNumbersOnEvery
 
 TEST_F(RegisterTest, FileUsesStandardFontsPassesQpdfAndPrintsFailsInRed) {
     QList<Appliance> records = manyRecords(30);
-    const QString path = ApplianceRegisterReport::generate(records, _site);
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
 
     const testing::ToolRun fonts = runTool("pdffonts", {path});
     ASSERT_EQ(fonts.exitCode, 0);
@@ -131,7 +116,7 @@ TEST_F(RegisterTest, FileUsesStandardFontsPassesQpdfAndPrintsFailsInRed) {
 
 TEST_F(RegisterTest, NoRecordsGiveHeaderRuleAndZeroTotalWithoutHeadingsOrGroups) {
     QList<Appliance> records;
-    const QString path = ApplianceRegisterReport::generate(records, _site);
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
     const QStringList pages = pdfPages(path);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Riverside School"));
@@ -142,22 +127,22 @@ TEST_F(RegisterTest, NoRecordsGiveHeaderRuleAndZeroTotalWithoutHeadingsOrGroups)
 }
 
 TEST_F(RegisterTest, LogoThatIsNotAnImageFailsNamingTheLogoAndWritesNothing) {
-    testing::writeFile(logoPath(), QByteArray("GIF89a but not really"));
+    _context.settings.logoBytes = QByteArray("GIF89a but not really");
     QList<Appliance> records = manyRecords(3);
     try {
-        ApplianceRegisterReport::generate(records, _site);
+        ApplianceRegisterReport::generate(records, _site, _context);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.file(), logoPath());
+        EXPECT_EQ(e.file(), _context.logoPath);
         EXPECT_TRUE(e.problem().contains("not an image")) << e.message().toStdString();
     }
-    EXPECT_EQ(testing::pdfFilesIn(docs()), QStringList());
+    EXPECT_EQ(writtenFiles(), QStringList());
 }
 
 TEST_F(RegisterTest, SortsTheCallersListByLowerCasedBuildingThenRoom) {
     QList<Appliance> records{record("1", "BA", "X"), record("2", "B_1", "Z"),
                              record("3", "ba", "A"), record("4", " B_1", "y")};
-    ApplianceRegisterReport::generate(records, _site);
+    ApplianceRegisterReport::generate(records, _site, _context);
     QStringList order;
     for (const Appliance& a : records) order << a.testId;
     // "b_1" < "ba" since '_' comes before the lower-case letters; rooms compare lower-cased.
@@ -166,11 +151,11 @@ TEST_F(RegisterTest, SortsTheCallersListByLowerCasedBuildingThenRoom) {
 
 TEST_F(RegisterTest, TwoRunsWriteTwoFilesNamedByTheirMillisecond) {
     QList<Appliance> records = manyRecords(2);
-    const QString first = ApplianceRegisterReport::generate(records, _site);
+    const QString first = ApplianceRegisterReport::generate(records, _site, _context);
     QThread::msleep(3);
-    const QString second = ApplianceRegisterReport::generate(records, _site);
+    const QString second = ApplianceRegisterReport::generate(records, _site, _context);
     EXPECT_NE(first, second);
-    EXPECT_EQ(testing::pdfFilesIn(docs()).size(), 2);
+    EXPECT_EQ(writtenFiles().size(), 2);
 }
 
 // The colour of every text a row draws.

@@ -229,13 +229,13 @@ TEST(EmergencyLineTest, LongTextsShowOnlyTheirFirstLine) {
 }
 
 TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
-    ReportSettings settings;
-    settings.companyName = QStringLiteral("Spark Testing Ltd");
-    settings.phoneNumber = QStringLiteral("01234 567890");
-    settings.emailAddress = QStringLiteral("office@spark.test");
-    settings.logoBytes = testing::pngOfSize(400, 100);
+    ReportContext context;
+    context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+    context.settings.phoneNumber = QStringLiteral("01234 567890");
+    context.settings.emailAddress = QStringLiteral("office@spark.test");
+    context.settings.logoBytes = testing::pngOfSize(400, 100);
     const SiteDetails site{"Riverside School", "1 Mill Lane", "0161 000", "site@x", "Tess"};
-    const auto canvas = testing::drawn(Report::_header(site, settings, {"Ann", "Bob"}), kWidth);
+    const auto canvas = testing::drawn(Report::_header(site, context, {"Ann", "Bob"}), kWidth);
     EXPECT_EQ(canvas.texts(), (QStringList{"Emergency & Exit Light Report", "Riverside School",
                                            "1 Mill Lane", "Spark Testing Ltd", "01234 567890",
                                            "office@spark.test", "Tested by: Ann, Bob"}));
@@ -256,27 +256,16 @@ TEST(EmergencyHeaderTest, SiteAtTheStartCompanyLogoAndTestersRightAligned) {
     // Below the logo comes the 6-point gap, then the company name.
     EXPECT_NEAR(ops[3].from.y() - 11 * (0.1375 + 0.718), 50 + 6, 1e-6);
 
-    settings.logoBytes.reset();
-    const auto plain =
-        testing::textOps(testing::drawn(Report::_header(site, settings, {}), kWidth));
+    context.settings.logoBytes.reset();
+    const auto plain = testing::textOps(testing::drawn(Report::_header(site, context, {}), kWidth));
     EXPECT_EQ(plain.back().text, "Tested by:");
     EXPECT_NEAR(plain[3].from.y() - 11 * (0.1375 + 0.718), 6, 1e-6);
 }
 
-class EmergencyReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using EmergencyReportTest = testing::ReportTest;
 
 TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTotal) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(300, 90));
+    _context.settings.logoBytes = testing::pngOfSize(300, 90);
     QList<Appliance> records;
     for (int i = 0; i < 70; ++i) {
         records << light(QStringLiteral("E-%1").arg(i, 3, 10, QLatin1Char('0')),
@@ -287,7 +276,7 @@ TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTota
     spot.applianceName = QStringLiteral("Twin spot");
     records << spot;
     const QList<Appliance> before = records;
-    const QString path = Report::generate(records, _site);
+    const QString path = Report::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression("^Emergency_Exit_Light_Report_\\d{13}\\.pdf$")));
@@ -330,7 +319,7 @@ TEST_F(EmergencyReportTest, LongReportRepeatsHeadingsAndEndsWithTheNoteAndNoTota
 
 TEST_F(EmergencyReportTest, NoLightsGiveHeaderRuleAndNoteOnly) {
     QList<Appliance> records{testing::record("1", "A", "1")};
-    const QStringList pages = testing::pdfPages(Report::generate(records, _site));
+    const QStringList pages = testing::pdfPages(Report::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Emergency & Exit Light Report"));
     EXPECT_TRUE(pages[0].contains("Emergency and exit lighting was inspected"));

@@ -66,16 +66,7 @@ TEST(FailsCellTest, CellTextsUseTheTagForAMissingTestIdAndStripTheTime) {
               (QStringList{"T-9", "03/05/2024", "Kettle", "Bosch", "Damaged plug"}));
 }
 
-class FailsReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using FailsReportTest = testing::ReportTest;
 
 // The fill colour set last before a text is shown in the content stream.
 QString fillBefore(const QString& content, const QString& shown) {
@@ -90,7 +81,7 @@ TEST_F(FailsReportTest, SubTotalsAreRedAndTheTotalBlack) {
     QList<Appliance> records{record("1", "BLOCK A", "KITCHEN", "Fail", "Jo"),
                              record("2", "BLOCK B", "HALL", "Fail", "Ann"),
                              record("3", "BLOCK A", "KITCHEN", "Fail", "Jo")};
-    const QString path = FailsReport::generate(records, _site);
+    const QString path = FailsReport::generate(records, _site, _context);
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("FailsReport_"));
     const QString page = testing::pdfPages(path).join("\n");
     for (const char* expected : {"Fails Report", "Testers:", "Ann", "Jo", "Reason", "Damaged plug",
@@ -109,7 +100,7 @@ TEST_F(FailsReportTest, LaterPagesBeginWithTheFiveHeadingsAndAllPagesAreNumbered
     QList<Appliance> records;
     for (int i = 0; i < 150; ++i)
         records << record(QString::number(i), "BLOCK A", i < 100 ? "KITCHEN" : "HALL", "Fail");
-    const QStringList pages = testing::pdfPages(FailsReport::generate(records, _site));
+    const QStringList pages = testing::pdfPages(FailsReport::generate(records, _site, _context));
     ASSERT_GE(pages.size(), 2);
     for (int i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(

@@ -118,11 +118,11 @@ TEST(MicrowaveRowTest, RowDrawsLikeATableOfItsCellsInTheRowColour) {
 }
 
 TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
-    ReportSettings settings;
-    settings.logoBytes = testing::pngOfSize(50, 100);
+    ReportContext context;
+    context.settings.logoBytes = testing::pngOfSize(50, 100);
     const SiteDetails site{"Riverside", "1 Mill Lane", "0161", "site@river.test", "ignored"};
     const auto canvas =
-        testing::drawn(MicrowaveLeakageReport::_header(site, settings, {"Ann"}), kWidth);
+        testing::drawn(MicrowaveLeakageReport::_header(site, context, {"Ann"}), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].rect.right(), kWidth, 1e-6);  // flush, not centred in 160 points
@@ -142,16 +142,7 @@ TEST(MicrowaveHeaderTest, TesterNamesFollowTheLabelWithoutAGap) {
     EXPECT_NEAR(ann - label, 11 * 1.2, 1e-6);
 }
 
-class MicrowaveReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using MicrowaveReportTest = testing::ReportTest;
 
 TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCallersList) {
     Appliance kettle = oven("9", "BLOCK A", "KITCHEN");
@@ -166,7 +157,7 @@ TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCal
                              bonded,
                              oven("5", "BLOCK A", "OFFICE", "0.2")};
     const QList<Appliance> before = records;
-    const QString path = MicrowaveLeakageReport::generate(records, _site);
+    const QString path = MicrowaveLeakageReport::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(QFileInfo(path).fileName().contains(
         QRegularExpression("^Microwave_Leakage_Report_\\d{13}\\.pdf$")));
@@ -190,7 +181,8 @@ TEST_F(MicrowaveReportTest, CountsOnlyLeakageTestsInLocationOrderAndLeavesTheCal
 
 TEST_F(MicrowaveReportTest, NoQualifyingRecordGivesHeaderRuleAndZeroTotal) {
     QList<Appliance> records{oven("1", "A", "1", "-1")};
-    const QStringList pages = testing::pdfPages(MicrowaveLeakageReport::generate(records, _site));
+    const QStringList pages =
+        testing::pdfPages(MicrowaveLeakageReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("Microwave Leakage Test Report"));
     EXPECT_TRUE(pages[0].contains("TOTAL MICROWAVE LEAKAGE TESTS: 0"));
@@ -199,12 +191,12 @@ TEST_F(MicrowaveReportTest, NoQualifyingRecordGivesHeaderRuleAndZeroTotal) {
 }
 
 TEST_F(MicrowaveReportTest, LongReportRepeatsHeadingsOnEveryLaterPage) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(160, 80));
+    _context.settings.logoBytes = testing::pngOfSize(160, 80);
     QList<Appliance> records;
     for (int i = 0; i < 110; ++i)
         records << oven(QStringLiteral("M%1").arg(i), "BLOCK A", i < 70 ? "KITCHEN" : "HALL",
                         QStringLiteral("0.%1").arg(i + 1), i % 9 == 0 ? "Fail" : "Pass");
-    const QString path = MicrowaveLeakageReport::generate(records, _site);
+    const QString path = MicrowaveLeakageReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
     for (int i = 0; i < pages.size(); ++i) {

@@ -175,11 +175,11 @@ TEST(RCDRowTest, CellsTakeTheTagForAnEmptyIdAndEachColumnItsOwnScale) {
 }
 
 TEST(RCDHeaderTest, FlushLogoBoldTitleAndTestersBelowATwoPointGap) {
-    ReportSettings settings;
-    settings.companyName = QStringLiteral("Spark Testing Ltd");
-    settings.logoBytes = testing::pngOfSize(400, 100);
+    ReportContext context;
+    context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+    context.settings.logoBytes = testing::pngOfSize(400, 100);
     const SiteDetails site{"Riverside", "1 Mill Lane", "0161", "site@river.test", "ignored"};
-    const auto canvas = testing::drawn(RCDReport::_header(site, settings, {"Ann", "Bob"}), kWidth);
+    const auto canvas = testing::drawn(RCDReport::_header(site, context, {"Ann", "Bob"}), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_NEAR(images[0].rect.right(), kWidth, 1e-6);
@@ -203,17 +203,7 @@ TEST(RCDHeaderTest, FlushLogoBoldTitleAndTestersBelowATwoPointGap) {
     EXPECT_NEAR(annTop - labelTop, 11 * 1.2 + 2, 1e-6);
 }
 
-class RCDReportTest : public testing::IsolatedTest {
-protected:
-    void SetUp() override {
-        IsolatedTest::SetUp();
-        ASSERT_TRUE(QDir().mkpath(docs()));
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Not printed"};
-    }
-    SiteDetails _site;
-};
+using RCDReportTest = testing::ReportTest;
 
 TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallersList) {
     QList<Appliance> records{
@@ -221,7 +211,7 @@ TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallers
         rcd("3", "BLOCK B", "HALL", "Manual"),           rcd("4", "BLOCK A", "OFFICE", " \t "),
         rcd("5", "BLOCK C", "STORE", QString()),         rcd("6", "block b", "hall", "30mA 25 30")};
     const QList<Appliance> before = records;
-    const QString path = RCDReport::generate(records, _site);
+    const QString path = RCDReport::generate(records, _site, _context);
     EXPECT_EQ(records, before);
     EXPECT_TRUE(
         QFileInfo(path).fileName().contains(QRegularExpression("^RCD_Report_\\d{13}\\.pdf$")))
@@ -255,7 +245,7 @@ TEST_F(RCDReportTest, GroupsInLocationOrderCountOnlyRcdResultsAndLeaveTheCallers
 
 TEST_F(RCDReportTest, NoRcdResultGivesHeaderRuleAndZeroTotal) {
     QList<Appliance> records{rcd("1", "A", "1", "   ")};
-    const QStringList pages = testing::pdfPages(RCDReport::generate(records, _site));
+    const QStringList pages = testing::pdfPages(RCDReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages[0].contains("RCD Test Report"));
     EXPECT_TRUE(pages[0].contains("TOTAL RCD TESTS: 0"));
@@ -265,13 +255,13 @@ TEST_F(RCDReportTest, NoRcdResultGivesHeaderRuleAndZeroTotal) {
 }
 
 TEST_F(RCDReportTest, LongReportWithLogoRepeatsHeadingsAndReadsBackCleanly) {
-    testing::writeFile(docs() + QStringLiteral("/quorvane_logo.png"), testing::pngOfSize(300, 90));
+    _context.settings.logoBytes = testing::pngOfSize(300, 90);
     QList<Appliance> records;
     for (int i = 0; i < 90; ++i)
         records << rcd(QStringLiteral("T%1").arg(i), "BLOCK A", i < 60 ? "KITCHEN" : "HALL",
                        QStringLiteral("%1;%2").arg(10 + i % 20).arg(20 + i % 9),
                        i % 7 == 0 ? "Fail" : "Pass");
-    const QString path = RCDReport::generate(records, _site);
+    const QString path = RCDReport::generate(records, _site, _context);
     const QStringList pages = testing::pdfPages(path);
     ASSERT_GE(pages.size(), 2);
     for (int i = 0; i < pages.size(); ++i) {

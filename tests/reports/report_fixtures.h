@@ -9,8 +9,11 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include "models/appliance.h"
+#include "models/report_context.h"
+#include "models/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/recording_canvas.h"
 #include "test_support.h"
@@ -101,5 +104,31 @@ inline layout::RecordingCanvas drawn(const layout::BlockPtr& block, double width
 inline std::vector<layout::CanvasOp> textOps(const layout::RecordingCanvas& canvas) {
     return canvas.ops(layout::CanvasOp::Kind::Text);
 }
+
+/// A report written for a testing company and a site into a temporary folder, with no logo
+/// until a test gives one. Nothing is read from or written to the user's settings or documents.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(_dir.isValid());
+        _context.settings.companyName = QStringLiteral("Spark Testing Ltd");
+        _context.settings.emailAddress = QStringLiteral("office@spark.test");
+        _context.settings.phoneNumber = QStringLiteral("01234 567890");
+        _context.logoPath = _dir.filePath(QStringLiteral("logo.png"));
+        _context.outputFolder = _dir.filePath(QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(_context.outputFolder));
+    }
+
+    /// A path in the temporary folder, outside the output folder.
+    QString tempPath(const QString& name) const { return _dir.filePath(name); }
+    /// The PDF files written so far, by name.
+    QStringList writtenFiles() const { return pdfFilesIn(_context.outputFolder); }
+
+    QTemporaryDir _dir;
+    ReportContext _context;
+    SiteDetails _site{QStringLiteral("Riverside School"), QStringLiteral("1 Mill Lane"),
+                      QStringLiteral("0161 000 111"), QStringLiteral("site@river.test"),
+                      QStringLiteral("Not printed")};
+};
 
 }  // namespace qr::testing

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "report_fixtures.h"
 #include "reports/layout/box.h"
@@ -66,7 +65,8 @@ TEST(ReportFrameGroupTest, GroupsKeepFirstOccurrenceOrderAndTwoSpacedKeys) {
 
 // Where the logo lands in a title row across the content width.
 QRectF logoRect(const std::optional<QByteArray>& bytes, LogoPlacement placement) {
-    const auto canvas = drawn(ReportFrame::_titleRow("Fails Report", 20, bytes, placement), kWidth);
+    const auto canvas =
+        drawn(ReportFrame::_titleRow("Fails Report", 20, bytes, "/logo.png", placement), kWidth);
     const auto images = canvas.ops(CanvasOp::Kind::Image);
     EXPECT_EQ(images.size(), bytes ? 1u : 0u);
     return images.empty() ? QRectF() : images.front().rect;
@@ -96,45 +96,45 @@ TEST(ReportFrameLogoTest, LogoIsScaledToFit160By80AndPlacedAsAsked) {
 }
 
 TEST(ReportFrameLogoTest, NoLogoLeavesAnEmptyBoxAndATitleOnlyRow) {
-    const layout::BlockPtr titleRow = ReportFrame::_titleRow("Appliance Register Report", 20,
-                                                             std::nullopt, LogoPlacement::Centred);
+    const layout::BlockPtr titleRow = ReportFrame::_titleRow(
+        "Appliance Register Report", 20, std::nullopt, "/logo.png", LogoPlacement::Centred);
     EXPECT_NEAR(titleRow->measure(kWidth), 20 * 1.2, 1e-9);
     EXPECT_EQ(drawn(titleRow, kWidth).texts(), QStringList{"Appliance Register Report"});
     logoRect(std::nullopt, LogoPlacement::Flush);
 }
 
-class ReportFrameDocsTest : public testing::IsolatedTest {};
-
-TEST_F(ReportFrameDocsTest, LogoBytesThatAreNotAnImageNameTheStoredLogoFile) {
+TEST(ReportFrameLogoTest, LogoBytesThatAreNotAnImageNameTheLogoFile) {
     try {
         ReportFrame::_titleRow("Totals Report", 22, QByteArray("\x89PNG broken"),
-                               LogoPlacement::Flush);
+                               "/settings/quorvane_logo.png", LogoPlacement::Flush);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.file(), platform::documentsPath() + "/quorvane_logo.png");
+        EXPECT_EQ(e.file(), "/settings/quorvane_logo.png");
         EXPECT_TRUE(e.problem().contains("logo")) << e.message().toStdString();
     }
 }
 
-TEST_F(ReportFrameDocsTest, LayoutFailureWritesNoFile) {
+using ReportFrameFileTest = testing::ReportTest;
+
+TEST_F(ReportFrameFileTest, LayoutFailureWritesNoFile) {
     layout::Document document(layout::PageSetup::a4(24));
     layout::BoxOptions tall;
     tall.height = 2000;
     document.add(layout::named("oversized logo", layout::box(nullptr, tall)));
     try {
-        ReportFrame::_write(document, "/Totals_Report_");
+        ReportFrame::_write(document, _context.outputFolder, "/Totals_Report_");
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_TRUE(e.problem().contains("oversized logo")) << e.message().toStdString();
     }
-    EXPECT_EQ(testing::pdfFilesIn(docs()), QStringList());
+    EXPECT_EQ(writtenFiles(), QStringList());
 }
 
-TEST_F(ReportFrameDocsTest, OutputPathIsDocumentsPrefixMillisecondsAndPdf) {
+TEST(ReportFramePathTest, OutputPathIsFolderPrefixMillisecondsAndPdf) {
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
-    const QString path = ReportFrame::_outputPath("/Totals_Report_");
+    const QString path = ReportFrame::_outputPath("/jobs/work", "/Totals_Report_");
     const qint64 after = QDateTime::currentMSecsSinceEpoch();
-    const QString start = platform::documentsPath() + "/Totals_Report_";
+    const QString start = "/jobs/work/Totals_Report_";
     ASSERT_TRUE(path.startsWith(start) && path.endsWith(".pdf")) << path.toStdString();
     bool ok = false;
     const qint64 ms = path.mid(start.size()).chopped(4).toLongLong(&ok);

@@ -136,20 +136,17 @@ TEST(TotalsTableTest, TotalsTableFillsItsThreeHundredPointBoxCentred) {
               (QStringList{"SPH Tests", "1", "3PH Tests", "0", "RCDs", "0", "TOTAL", "1"}));
 }
 
-class TotalsReportTest : public testing::IsolatedTest {
+class TotalsReportTest : public testing::ReportTest {
 protected:
     void SetUp() override {
-        IsolatedTest::SetUp();
-        _store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
-        _site = SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test",
-                            "Ann Lee, Jo"};
+        ReportTest::SetUp();
+        _site.tester = QStringLiteral("Ann Lee, Jo");  // the Totals report prints the site's
     }
-    SiteDetails _site;
 };
 
 TEST_F(TotalsReportTest, NoRecordsGiveThreeRowsNineZeroPeriodsAndZeroTotals) {
     QList<Appliance> records;
-    const QStringList pages = testing::pdfPages(TotalsReport::generate(records, _site));
+    const QStringList pages = testing::pdfPages(TotalsReport::generate(records, _site, _context));
     ASSERT_EQ(pages.size(), 1);
     const QString& page = pages[0];
     for (const char* expected :
@@ -172,7 +169,7 @@ TEST_F(TotalsReportTest, ReportPrintsCountsWhereRetestTotalCanBeSmallerThanTests
     QList<Appliance> records{item("Kettle"), item("Kettle"), item("Microwave", "0.3"),
                              item("Exit", "", "", "", "Emergency test")};
     records[1].period = QStringLiteral("Annual");
-    const QString path = TotalsReport::generate(records, _site);
+    const QString path = TotalsReport::generate(records, _site, _context);
     EXPECT_TRUE(QFileInfo(path).fileName().startsWith("Totals_Report_"));
     const QString page = testing::pdfPages(path).join("\n");
     EXPECT_TRUE(page.contains(QRegularExpression("SPH Tests\\s+2\\n")));
