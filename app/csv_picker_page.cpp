@@ -10,10 +10,10 @@
 
 #include "core/csv_merge.h"
 #include "platform/errors.h"
-#include "widgets/background_task.h"
-#include "widgets/file_dialogs.h"
 #include "widgets/assets.h"
+#include "widgets/background_task.h"
 #include "widgets/centred_page.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -164,18 +164,27 @@ QWidget* CsvPickerPage::buildChips() {
 void CsvPickerPage::continueToSiteDetails() {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
-    runInBackground<QString>(
-        this, [paths = _paths] { return mergeCsvFiles(paths); },
-        [this](TaskOutcome<QString> outcome) {
-            _merging = false;
-            if (!outcome.ok()) {
-                showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
-                            MessageBar::Kind::Error);
-            } else if (!outcome.value->isEmpty() && isShownScreen(this)) {
-                Navigator::of(this)->pushNamed(QStringLiteral("/site_details"),
-                                               QStringList{*outcome.value});
-            }
-        });
+    // The merged file's path, then any warnings about exports whose columns differ.
+    auto merge = [paths = _paths] {
+        QStringList warnings;
+        QString merged = mergeCsvFiles(paths, QString(), &warnings);
+        return QStringList{merged} + warnings;
+    };
+    runInBackground<QStringList>(this, merge, [this](TaskOutcome<QStringList> outcome) {
+        _merging = false;
+        if (!outcome.ok()) {
+            showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
+                        MessageBar::Kind::Error);
+            return;
+        }
+        const QString merged = outcome.value->takeFirst();
+        if (merged.isEmpty() || !isShownScreen(this)) return;
+        // Shown at the bottom of the window, where it stays while the job goes on.
+        if (!outcome.value->isEmpty()) {
+            showMessage(this, outcome.value->join(QLatin1Char('\n')), MessageBar::Kind::Warning);
+        }
+        Navigator::of(this)->pushNamed(QStringLiteral("/site_details"), QStringList{merged});
+    });
 }
 
 void CsvPickerPage::resizeEvent(QResizeEvent* event) {

@@ -5,7 +5,10 @@
 namespace qr {
 
 QList<Appliance> parseCsvToAppliances(const QString& path) {
-    Rows rows = CsvParser::parseCsv(path);
+    return appliancesFromRows(CsvParser::parseCsv(path));
+}
+
+QList<Appliance> appliancesFromRows(Rows&& rows) {
     QList<Appliance> records;
     records.reserve(rows.size());
     for (Row& row : rows) {

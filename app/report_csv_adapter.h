@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/csv_row.h"
 #include "models/appliance.h"
 
 namespace qr {
@@ -10,5 +11,8 @@ namespace qr {
 /// One record per data row of the CSV file, in row order; a missing file gives none.
 /// Read and decoding errors of the CSV reader reach the caller unchanged.
 QList<Appliance> parseCsvToAppliances(const QString& path);
+
+/// One record per row, in row order; each row is released as soon as its record exists.
+QList<Appliance> appliancesFromRows(Rows&& rows);
 
 }  // namespace qr

@@ -98,7 +98,13 @@ void ReportSelectionPage::_loadAppliances() {
             if (outcome.ok()) {
                 _showReports(*outcome.value);
             } else {
+                _loadError = outcome.error;
                 _showLoadFailure(outcome.error);
+            }
+            if (_saveAllWhenLoaded) {
+                _saveAllWhenLoaded = false;
+                _progressText->hide();
+                saveAllReports();
             }
         });
 }
@@ -182,8 +188,24 @@ void ReportSelectionPage::generate(ReportKind kind) {
 }
 
 void ReportSelectionPage::saveAllReports() {
-    if (_savingAll) return;
-    // Read afresh: Save ALL does not depend on what the screen loaded.
+    if (_savingAll || _saveAllWhenLoaded) return;
+    if (_loading) {
+        // Read first, then ask: the folder is asked for once the records are in.
+        _saveAllWhenLoaded = true;
+        _progressText->setText(QStringLiteral("Reading the CSV file…"));
+        _progressText->show();
+        return;
+    }
+    if (!_loadError.isEmpty()) {
+        showMessage(this, QStringLiteral("Could not save all reports. ") + _loadError,
+                    MessageBar::Kind::Error);
+        return;
+    }
+    _askFolderAndSaveAll();
+}
+
+void ReportSelectionPage::_askFolderAndSaveAll() {
+    // The site details are read afresh; the records are the ones this screen read.
     const SiteDetails site = loadSavedSiteDetails();
     const QString folder = platform::FileDialogs::shared()->chooseFolder(this, kFolderTitle);
     if (folder.isEmpty()) return;
@@ -194,9 +216,9 @@ void ReportSelectionPage::saveAllReports() {
     _progressText->show();
     _progress->show();
 
-    auto save = [csv = _csvPath, site, folder](const TaskProgress& progress) {
-        return qr::saveAllReports(csv, site, ReportContext::fromStore(), folder, reportGenerators(),
-                                  progress)
+    auto save = [records = _records, csv = _csvPath, site, folder](const TaskProgress& progress) {
+        return qr::saveAllReports(records, csv, site, ReportContext::fromStore(), folder,
+                                  reportGenerators(), progress)
             .jobFolder;
     };
     runInBackground<QString>(
@@ -207,11 +229,12 @@ void ReportSelectionPage::saveAllReports() {
         [this](int index, int count, const QString& label) { _showProgress(index, count, label); });
 }
 
-void ReportSelectionPage::_showProgress(int index, int count, const QString& label) {
+void ReportSelectionPage::_showProgress(int done, int count, const QString& label) {
     if (count <= 0) return;
     _progress->setRange(0, count);
-    _progress->setValue(index - 1);
-    QString text = QStringLiteral("Writing report %1 of %2: %3").arg(index).arg(count).arg(label);
+    _progress->setValue(done);
+    // Reports are written two at a time: say how many are done, and which came last.
+    QString text = QStringLiteral("Written %1 of %2 reports: %3").arg(done).arg(count).arg(label);
     _progressText->setText(text);
     _progressText->setAccessibleName(text);
 }

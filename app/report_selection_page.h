@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
+#include "core/report_selection.h"
 #include "models/appliance.h"
 #include "models/site_details.h"
-#include "core/report_selection.h"
 
 class QLabel;
 class QProgressBar;
@@ -40,7 +40,9 @@ public:
 
     /// Writes the report of `kind` from its records and opens it in the preview.
     void generate(ReportKind kind);
-    /// Asks for a folder and writes every applicable report and the data copy into it.
+    /// Asks for a folder and writes every applicable report and the data copy into it. The
+    /// records are read first: while they are being read the folder is asked for once they
+    /// are in, and a CSV that could not be read is reported without asking for a folder.
     void saveAllReports();
 
 private:
@@ -51,10 +53,13 @@ private:
     void _setBusy(QPushButton* button, bool busy);
     void _showProgress(int index, int count, const QString& label);
     void _saveAllFinished(const QString& jobFolder, const QString& error);
+    void _askFolderAndSaveAll();
 
     QString _csvPath;
     bool _loading = true;
     bool _savingAll = false;
+    bool _saveAllWhenLoaded = false;
+    QString _loadError;
     QList<Appliance> _records;
     SiteDetails _site;
     QWidget* _reportArea;

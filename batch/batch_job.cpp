@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
+#include "report_csv_adapter.h"
 #include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
 #include "site_details_loader.h"
@@ -88,10 +89,20 @@ Logo logoForRun(const BatchOptions& o) {
 }  // namespace
 
 void runBatchJob(const BatchOptions& options,
-                 const std::function<void(const QString& path)>& onWritten) {
+                 const std::function<void(const QString& path)>& onWritten,
+                 const std::function<void(const QString& warning)>& onWarning) {
+    auto warn = [&onWarning](const QString& text) {
+        if (onWarning) onWarning(text);
+    };
+    QStringList exports;
     for (const QString& csv : options.csvFiles) {
         if (!QFileInfo(csv).isFile()) throw Error(csv, QStringLiteral("does not exist"));
-        if (QFileInfo(csv).size() == 0) throw Error(csv, QStringLiteral("is empty"));
+        if (QFileInfo(csv).size() == 0) {
+            // As the window's merge does.
+            warn(csv + QStringLiteral(": is empty; skipped"));
+            continue;
+        }
+        exports.append(csv);
     }
     Logo logo = logoForRun(options);
     auto stored = platform::KeyValueStore::shared();
@@ -110,22 +121,31 @@ void runBatchJob(const BatchOptions& options,
     }
     context.outputFolder = work.path();
 
-    QString merged = mergeCsvFiles(options.csvFiles, work.path());
+    QStringList mergeWarnings;
+    const QString merged = mergeCsvFiles(exports, work.path(), &mergeWarnings);
+    for (const QString& warning : mergeWarnings) warn(warning);
+    const QString files = options.csvFiles.join(QStringLiteral(", "));
+    if (merged.isEmpty() || fileio::readIfExists(merged).value_or(QByteArray()).isEmpty()) {
+        // Not even a header line: there is no job to write.
+        throw Error(files, options.csvFiles.size() == 1 ? QStringLiteral("holds no header line")
+                                                        : QStringLiteral("hold no header line"));
+    }
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
     if (rows->isEmpty()) {
-        // A report of nothing is never what a script meant to make.
-        throw Error(options.csvFiles.join(QStringLiteral(", ")),
-                    options.csvFiles.size() == 1
-                        ? QStringLiteral("holds no data rows, only a header line or nothing")
-                        : QStringLiteral("hold no data rows, only header lines or nothing"));
+        warn(files +
+             (options.csvFiles.size() == 1 ? QStringLiteral(": holds no data rows")
+                                           : QStringLiteral(": hold no data rows")) +
+             QStringLiteral("; the data copy, the Register and the Totals report are written "
+                            "empty, dated today"));
     }
     LocationEditorController controller(merged, rows);
     controller.outputFolder = work.path();
-    QString corrected = controller.applyEditsAndSaveCorrectedCsv();
-    rows->clear();
+    const QString corrected = controller.applyEditsAndSaveCorrectedCsv();
+    // The records come from the rows as corrected, so the export is read once.
+    QList<Appliance> records = appliancesFromRows(std::move(*rows));
 
-    saveAllReports(corrected, site, context, options.outDir, reportGenerators(), {},
-                   options.reports, onWritten);
+    saveAllReports(std::move(records), corrected, site, context, options.outDir, reportGenerators(),
+                   {}, options.reports, onWritten);
 }
 
 }  // namespace qr::batch

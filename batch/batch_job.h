@@ -24,11 +24,16 @@ struct BatchOptions {
 /// emergency), or nothing.
 std::optional<ReportKind> reportByName(const QString& name);
 
-/// Runs a whole job: merges the exports, applies the location clean-up as found, and writes
-/// the job folder into `outDir`. Working files go to a temporary folder that is removed
-/// afterwards; the stored settings are read, never written. `onWritten` hears of each file
-/// written. Throws qr::Error at the first failure; files already written stay.
+/// Runs a whole job as the window does when every location is accepted as found: merges the
+/// exports, applies the location clean-up, and writes the job folder into `outDir`. Empty
+/// exports are skipped and a job without data rows writes the data copy, the Register and the
+/// Totals report, each with a line to `onWarning`, as are exports whose columns differ from the
+/// first one's. Working files go to a temporary folder that is removed afterwards; the stored
+/// settings are read, never written. `onWritten` hears of each file written. Throws qr::Error
+/// at the first failure (a missing export, or no export with even a header line); files
+/// already written stay.
 void runBatchJob(const BatchOptions& options,
-                 const std::function<void(const QString& path)>& onWritten);
+                 const std::function<void(const QString& path)>& onWritten,
+                 const std::function<void(const QString& warning)>& onWarning = {});
 
 }  // namespace qr::batch

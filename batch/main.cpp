@@ -11,10 +11,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-
 int usageError(const QString& message) {
-    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
-                 qPrintable(message));
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qPrintable(message));
     return kUsageError;
 }
 
@@ -52,7 +50,8 @@ int main(int argc, char** argv) {
     QCommandLineOption siteAddress = text("site-address", "Address of the site.");
     QCommandLineOption sitePhone = text("site-phone", "Phone number of the site.");
     QCommandLineOption siteEmail = text("site-email", "E-mail address of the site.");
-    QCommandLineOption siteTester = text("site-tester", "Tester text printed on the Totals report.");
+    QCommandLineOption siteTester =
+        text("site-tester", "Tester text printed on the Totals report.");
     QCommandLineOption companyName = text("company-name", "Testing company's name.");
     QCommandLineOption companyEmail = text("company-email", "Testing company's e-mail address.");
     QCommandLineOption companyPhone = text("company-phone", "Testing company's phone number.");
@@ -107,10 +106,15 @@ int main(int argc, char** argv) {
     }
 
     try {
-        qr::batch::runBatchJob(options, [](const QString& path) {
-            std::printf("%s\n", qPrintable(path));
-            std::fflush(stdout);
-        });
+        qr::batch::runBatchJob(
+            options,
+            [](const QString& path) {
+                std::printf("%s\n", qPrintable(path));
+                std::fflush(stdout);
+            },
+            [](const QString& warning) {
+                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qPrintable(warning));
+            });
     } catch (const qr::Error& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
         return 1;

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/text_rules.h"
 #include "platform/errors.h"
@@ -13,13 +17,14 @@ namespace qr {
 
 QString safeSiteName(const QString& siteName) {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    // Trimmed first, so that a tab or line break at either end goes rather than becoming "-".
+    const QString name = text::trimmed(siteName);
     QString out;
-    out.reserve(siteName.size());
-    for (QChar c : siteName) {
+    out.reserve(name.size());
+    for (QChar c : name) {
         bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
         out.append(unsafe.contains(c) || control ? QChar(u'-') : c);
     }
-    out = text::trimmed(out);
     if (!out.isEmpty() && std::all_of(out.begin(), out.end(), [](QChar c) { return c == u'.'; })) {
         out.fill(QChar(u'-'));
     }
@@ -62,7 +67,48 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
                              const ReportContext& context, const QString& folder,
                              const ReportGenerators& generators, const SaveAllProgress& progress,
                              const QSet<ReportKind>& only, const SaveAllWritten& written) {
-    QList<Appliance> records = parseCsvToAppliances(csvPath);
+    return saveAllReports(parseCsvToAppliances(csvPath), csvPath, site, context, folder, generators,
+                          progress, only, written);
+}
+
+namespace {
+
+// One report of a Save ALL, and what became of it.
+struct Job {
+    ReportKind kind;
+    QList<Appliance> records;
+    QString file;              // the report as its generator wrote it
+    std::exception_ptr error;  // or why it was not written
+};
+
+// Writes one report; a failure is kept in the job, named after the report.
+void runJob(Job& job, const ReportGenerators& generators, const SiteDetails& site,
+            const ReportContext& context) {
+    try {
+        auto generator = generators.find(job.kind);
+        if (generator == generators.end() || !generator->second) {
+            throw Error(QString(),
+                        QStringLiteral("no generator for the %1").arg(reportButtonLabel(job.kind)));
+        }
+        try {
+            job.file = generator->second(job.records, site, context);
+        } catch (const Error& e) {
+            // Say which report failed: the file alone (a logo, a folder) does not tell.
+            throw e.withContext(reportButtonLabel(job.kind));
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    job.records.clear();  // its memory is not needed any more
+}
+
+}  // namespace
+
+SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
+                             const SiteDetails& site, const ReportContext& context,
+                             const QString& folder, const ReportGenerators& generators,
+                             const SaveAllProgress& progress, const QSet<ReportKind>& only,
+                             const SaveAllWritten& written) {
     const QString safeSite = safeSiteName(site.siteName);
     std::optional<QDateTime> latest = extractLatestTestDate(records);
     const QString stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
@@ -78,38 +124,70 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
     result.files.append(dataCopy);
     if (written) written(dataCopy);
 
-    // The Register and Totals get the whole list; the others are filtered from it.
-    struct Job {
-        ReportKind kind;
-        QList<Appliance> records;
-    };
-    QList<Job> jobs;
+    // The reports in Save ALL order. The Register and Totals get the whole list, the others
+    // what is selected from it.
+    auto wanted = [&only](ReportKind kind) { return only.isEmpty() || only.contains(kind); };
+    std::vector<Job> jobs;
+    jobs.reserve(6);
     for (ReportKind kind : {ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
                             ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
-        if (!only.isEmpty() && !only.contains(kind)) continue;
-        bool always = kind == ReportKind::Register || kind == ReportKind::Totals;
-        QList<Appliance> chosen = always ? records : selectFor(kind, records, true);
-        if (always || !chosen.isEmpty()) jobs.append({kind, std::move(chosen)});
+        if (!wanted(kind)) continue;
+        if (kind == ReportKind::Register || kind == ReportKind::Totals) {
+            jobs.push_back(Job{kind, {}, {}, {}});
+            continue;
+        }
+        QList<Appliance> chosen = selectFor(kind, records, true);
+        if (!chosen.isEmpty()) jobs.push_back(Job{kind, std::move(chosen), {}, {}});
+    }
+    std::mutex progressLock;
+    int done = 0;
+    const int count = int(jobs.size());
+    auto run = [&](Job& job) {
+        runJob(job, generators, site, context);
+        if (job.error) return false;
+        std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        if (progress) progress(done, count, reportButtonLabel(job.kind));
+        return true;
+    };
+    auto find = [&jobs](ReportKind kind) -> Job* {
+        for (Job& job : jobs)
+            if (job.kind == kind) return &job;
+        return nullptr;
+    };
+    {
+        // Beside this thread, the reports of a selection, one after another; a failure ends
+        // the lane, as the reports after it in Save ALL order are not wanted then.
+        std::thread beside([&] {
+            for (Job& job : jobs) {
+                if (job.kind == ReportKind::Register || job.kind == ReportKind::Totals) continue;
+                if (!run(job)) return;
+            }
+        });
+        struct Join {
+            std::thread& thread;
+            ~Join() { thread.join(); }
+        } join{beside};
+        // On this thread the reports of the whole list: the Totals, which only count, then
+        // the Register, which is handed the list itself since it sorts it in place.
+        if (Job* totals = find(ReportKind::Totals)) {
+            totals->records = records;
+            run(*totals);
+        }
+        // Even after a failed Totals report: the Register comes first in Save ALL order.
+        if (Job* reg = find(ReportKind::Register)) {
+            reg->records = std::move(records);
+            run(*reg);
+        }
     }
 
-    for (qsizetype i = 0; i < jobs.size(); ++i) {
-        Job& job = jobs[i];
-        if (progress) progress(int(i + 1), int(jobs.size()), reportButtonLabel(job.kind));
-        auto generator = generators.find(job.kind);
-        if (generator == generators.end() || !generator->second) {
-            throw Error(QString(),
-                        QStringLiteral("no generator for the %1").arg(reportButtonLabel(job.kind)));
-        }
-        QString reportFile;
-        try {
-            reportFile = generator->second(job.records, site, context);
-        } catch (const Error& e) {
-            // Say which report failed: the file alone (a logo, a folder) does not tell.
-            throw e.withContext(reportButtonLabel(job.kind));
-        }
+    // Into the job folder in Save ALL order, up to the first report that failed.
+    for (const Job& job : jobs) {
+        if (job.error) std::rethrow_exception(job.error);
+        if (job.file.isEmpty()) continue;  // not reached after an earlier failure
         QString target =
             result.jobFolder + QLatin1Char('/') + saveAllFileName(job.kind, safeSite, stamp);
-        fileio::copyReplacing(reportFile, target);
+        fileio::copyReplacing(job.file, target);
         result.files.append(target);
         if (written) written(target);
     }

@@ -20,14 +20,16 @@ using ReportGenerator =
     std::function<QString(QList<Appliance>& records, const SiteDetails&, const ReportContext&)>;
 using ReportGenerators = std::map<ReportKind, ReportGenerator>;
 
-/// Told before each report is written: report `index` (from 1) of `count`, and its name.
-using SaveAllProgress = std::function<void(int index, int count, const QString& label)>;
-/// Told after each file is written into the job folder, with its path.
+/// Told after each report is written: `done` reports (from 1) of `count` are written, the last
+/// one being `label`. Reports are written two at a time, so it may be called from another
+/// thread than the caller's (never from two at once).
+using SaveAllProgress = std::function<void(int done, int count, const QString& label)>;
+/// Told after each file is copied into the job folder, with its path, in Save ALL order.
 using SaveAllWritten = std::function<void(const QString& path)>;
 
-/// The site name as it may stand in a file name: every "/" and every character that changes
-/// what a path means on some desktop system (\ : * ? " < > |, control characters) becomes
-/// "-", then the text is trimmed; a name of dots alone has its dots replaced too.
+/// The site name as it may stand in a file name: the name trimmed, then every "/" and every
+/// character that changes what a path means on some desktop system (\ : * ? " < > |, control
+/// characters) made "-"; a name of dots alone has its dots replaced too.
 QString safeSiteName(const QString& siteName);
 
 /// The date stamp of a job folder: year, two-digit month and day, joined by "-".
@@ -52,6 +54,15 @@ struct SaveAllResult {
 SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
                              const ReportContext& context, const QString& folder,
                              const ReportGenerators& generators,
+                             const SaveAllProgress& progress = {},
+                             const QSet<ReportKind>& only = {}, const SaveAllWritten& written = {});
+
+/// The same for records already read from the CSV at `csvPath` (the data copy is still copied
+/// from the file), so that a job reads its export once. The reports are generated two at a
+/// time; the files are copied into the job folder, and told to `written`, in Save ALL order.
+SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
+                             const SiteDetails& site, const ReportContext& context,
+                             const QString& folder, const ReportGenerators& generators,
                              const SaveAllProgress& progress = {},
                              const QSet<ReportKind>& only = {}, const SaveAllWritten& written = {});
 

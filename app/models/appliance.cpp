@@ -46,15 +46,23 @@ std::optional<qint64> parseInteger(QStringView text) {
 
 constexpr qint64 kMsecsPerDay = 24 * 60 * 60 * 1000;
 
+// The system's time zone, looked up once: a date-time in local time (Qt::LocalTime) asks the
+// C library, which looks at the time-zone file again for every record of a job.
+const QTimeZone& systemZone() {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
 // Local date and wall-clock time; a time that the clocks skip (a daylight-saving gap) is
 // moved forward past the gap, as the calendar constructors of most platforms do.
 QDateTime localDateTime(QDate date, qint64 msecsOfDay) {
+    const QTimeZone& zone = systemZone();
     QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecsOfDay));
-    QDateTime result(date, time);
-    if (result.isValid()) return result;
-    result = QDateTime(date, time.addSecs(3600));
+    QDateTime result(date, time, zone);
+    if (result.isValid() && result.time() == time) return result;
+    result = QDateTime(date, time.addSecs(3600), zone);
     if (result.isValid() && result.date() == date) return result;
-    return date.startOfDay();
+    return date.startOfDay(zone);
 }
 
 std::optional<QDateTime> parseIso(const QString& text) {

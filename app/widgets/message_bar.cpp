@@ -21,7 +21,9 @@ MessageBar::MessageBar(QWidget* parent) : QLabel(parent) {
 }
 
 void MessageBar::showMessage(const QString& text, Kind kind) {
-    const char* fill = kind == Kind::Error ? "#B3261E" : "#323232";
+    const char* fill = kind == Kind::Error     ? "#B3261E"
+                       : kind == Kind::Warning ? "#8A4B00"
+                                               : "#323232";
     setStyleSheet(QStringLiteral("QLabel#messageBar { background: %1; color: white; "
                                  "border-radius: 6px; font-size: 14px; }")
                       .arg(QLatin1String(fill)));
@@ -30,7 +32,7 @@ void MessageBar::showMessage(const QString& text, Kind kind) {
     show();
     reposition();
     raise();
-    _hideTimer.start(kind == Kind::Error ? kErrorMs : kInfoMs);
+    _hideTimer.start(kind == Kind::Info ? kInfoMs : kErrorMs);
     QAccessibleEvent event(this, QAccessible::Alert);
     QAccessible::updateAccessibility(&event);
 }

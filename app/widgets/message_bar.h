@@ -11,7 +11,8 @@ namespace qr {
 class MessageBar : public QLabel {
     Q_OBJECT
 public:
-    enum class Kind { Info, Error };
+    /// Info passes quickly; a warning (the job goes on) and an error stay longer to be read.
+    enum class Kind { Info, Warning, Error };
 
     explicit MessageBar(QWidget* parent);
     /// Shows `text` for a while (errors stay longer, as they need reading) and tells

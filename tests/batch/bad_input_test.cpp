@@ -1,12 +1,14 @@
 // Bad input and faults through the batch command: each case ends with one clear line naming
 // the file and the problem, no crash, and every file written before left as it was.
+#include <gtest/gtest.h>
+
 #include <QBuffer>
+#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -39,8 +41,8 @@ QByteArray hugePngHeader() {
         const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         return QByteArray(bytes, 4);
     };
-    QByteArray ihdr = QByteArray("IHDR") + be32(30000) + be32(30000) +
-                      QByteArray("\x08\x06\x00\x00\x00", 5);
+    QByteArray ihdr =
+        QByteArray("IHDR") + be32(30000) + be32(30000) + QByteArray("\x08\x06\x00\x00\x00", 5);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += be32(13) + ihdr + be32(crc32(ihdr));
     QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x01\x00\x00\xff\xff", 7);
@@ -63,7 +65,8 @@ protected:
         }
         process.start(QStringLiteral(QR_BATCH_EXE), args);
         EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << "crashed: " << args.join(' ').toStdString();
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
     QString file(const QString& name, const QByteArray& bytes) {
@@ -106,18 +109,26 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
     const Case cases[] = {
         {"CSV not UTF-8", {"--out", out, notUtf8}, notUtf8, "line 2 is not valid UTF-8 text"},
         {"binary file as CSV", {"--out", out, binary}, binary, "is not valid UTF-8 text"},
-        {"empty file", {"--out", out, empty}, empty, "is empty"},
-        {"header only", {"--out", out, headerOnly}, headerOnly, "holds no data rows"},
-        {"50 MB of one line", {"--out", out, oneLine}, oneLine, "holds no data rows"},
-        {"file gone before the merge", {"--out", out, tempPath("gone.csv")}, tempPath("gone.csv"),
+        {"empty file alone", {"--out", out, empty}, empty, "holds no header line"},
+        {"file gone before the merge",
+         {"--out", out, tempPath("gone.csv")},
+         tempPath("gone.csv"),
          "does not exist"},
-        {"logo not an image", {"--out", out, "--logo", notImage, kSample}, notImage,
+        {"logo not an image",
+         {"--out", out, "--logo", notImage, kSample},
+         notImage,
          "is not an image that can be read"},
-        {"truncated PNG logo", {"--out", out, "--logo", truncated, kSample}, truncated,
+        {"truncated PNG logo",
+         {"--out", out, "--logo", truncated, kSample},
+         truncated,
          "is not an image that can be read"},
-        {"30,000 x 30,000 PNG logo", {"--out", out, "--logo", huge, kSample}, huge,
+        {"30,000 x 30,000 PNG logo",
+         {"--out", out, "--logo", huge, kSample},
+         huge,
          "too large (30000 × 30000 pixels)"},
-        {"output folder cannot be written", {"--out", blocker + "/out", kSample}, blocker + "/out",
+        {"output folder cannot be written",
+         {"--out", blocker + "/out", kSample},
+         blocker + "/out",
          "could not be created"},
     };
     for (const Case& c : cases) {
@@ -126,13 +137,57 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
         EXPECT_EQ(r.exitCode, 1);
         // One line of ours (the PNG decoder library may print its own complaint before it).
         QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
-        EXPECT_EQ(lines.filter(QRegularExpression("^quorvane_batch: ")).size(), 1)
+        EXPECT_EQ(lines.filter(QRegularExpression("^quorvane_batch: (?!warning: )")).size(), 1)
             << r.err.toStdString();
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_TRUE(lines.last().startsWith("quorvane_batch: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.file)) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.problem)) << r.err.toStdString();
         expectEarlierFileUnchanged(out);
+    }
+}
+
+// The batch command ends as the window does: empty exports are skipped, and a job without
+// data rows writes the data copy, the Register and the Totals report, dated today.
+TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
+    const QString empty = file("empty.csv", "");
+    const QString headerOnly = file("header.csv", "Test ID,Building,Room\n");
+    const QString oneLine = file("one-line.csv", QByteArray(50 * 1024 * 1024, 'x'));
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    struct Case {
+        const char* name;
+        QStringList exports;
+        QString warning;      // what the warning line must say
+        QStringList written;  // the files of the job folder
+    };
+    const QStringList sampleJob{"Sample - Appliance_Register_2021-09-06.pdf",
+                                "Sample - Data_2021-09-06.csv",
+                                "Sample - Emergency_Exit_Light_Report_2021-09-06.pdf",
+                                "Sample - Fails_Report_2021-09-06.pdf",
+                                "Sample - Microwave_Leakage_Report_2021-09-06.pdf",
+                                "Sample - RCD_Report_2021-09-06.pdf",
+                                "Sample - Totals_Report_2021-09-06.pdf"};
+    const QStringList emptyJob{"Sample - Appliance_Register_" + today + ".pdf",
+                               "Sample - Data_" + today + ".csv",
+                               "Sample - Totals_Report_" + today + ".pdf"};
+    const Case cases[] = {
+        {"an empty export among others",
+         {empty, kSample},
+         empty + ": is empty; skipped",
+         sampleJob},
+        {"header only", {headerOnly}, headerOnly + ": holds no data rows", emptyJob},
+        {"50 MB of one line", {oneLine}, oneLine + ": holds no data rows", emptyJob},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = tempPath(QString("out-%1").arg(&c - cases));
+        Outcome r = batch(QStringList{"--out", out, "--site-name", "Sample"} + c.exports);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith("quorvane_batch: warning: " + c.warning))
+            << r.err.toStdString();
+        const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(folders.size(), 1);
+        EXPECT_EQ(QDir(out + "/" + folders[0]).entryList(QDir::Files, QDir::Name), c.written);
     }
 }
 
@@ -168,7 +223,8 @@ TEST_F(BadInputTest, FolderThatFillsUpMidWrite) {
         ~Unmount() { QProcess::execute("umount", {path}); }
     } unmount{mountPoint};
     QDir().mkpath(mountPoint + "/Earlier - 2020-01-01");
-    testing::writeFile(mountPoint + "/Earlier - 2020-01-01/Earlier - Data_2020-01-01.csv", kEarlier);
+    testing::writeFile(mountPoint + "/Earlier - 2020-01-01/Earlier - Data_2020-01-01.csv",
+                       kEarlier);
 
     Outcome r = batch({"--out", mountPoint, kSample});
     EXPECT_EQ(r.exitCode, 1);
@@ -176,8 +232,8 @@ TEST_F(BadInputTest, FolderThatFillsUpMidWrite) {
     EXPECT_TRUE(r.err.contains("cannot be written")) << r.err.toStdString();
     expectEarlierFileUnchanged(mountPoint);
     // No half-written file is left: every PDF there is complete.
-    for (const QString& pdf : QDir(mountPoint + "/Riverside Campus - 2021-09-06")
-                                  .entryList({"*.pdf"}, QDir::Files)) {
+    for (const QString& pdf :
+         QDir(mountPoint + "/Riverside Campus - 2021-09-06").entryList({"*.pdf"}, QDir::Files)) {
         QByteArray bytes = testing::readFile(mountPoint + "/Riverside Campus - 2021-09-06/" + pdf);
         EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << pdf.toStdString();
     }

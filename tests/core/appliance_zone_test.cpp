@@ -1,10 +1,19 @@
-// Run under a TZ with daylight saving (see CMakeLists.txt).
+// Built once per time zone with daylight saving (QR_TEST_ZONE, see CMakeLists.txt).
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "models/appliance.h"
 
 namespace qr {
 namespace {
+
+// The zone is set before main runs, so nothing has looked up the local zone yet.
+const bool kZoneSet = [] {
+    qputenv("TZ", QR_TEST_ZONE);
+    tzset();
+    return true;
+}();
 
 TEST(ApplianceDateInZone, WallClockTimesAndDatesSurviveClockChanges) {
     struct Case {
@@ -30,6 +39,22 @@ TEST(ApplianceDateInZone, WallClockTimesAndDatesSurviveClockChanges) {
             EXPECT_EQ(got->time(), c.time) << c.text;
         }
     }
+}
+
+TEST(ApplianceDateInZone, ATimeTheClocksSkipMovesPastTheGap) {
+    // The skipped hour of this run's zone, and where a time inside it lands.
+    ASSERT_TRUE(kZoneSet);
+    const QByteArray zone = QR_TEST_ZONE;
+    const char* text = zone == "Europe/London" ? "2024-03-31 01:30" : "2024-09-08 00:30";
+    Appliance a;
+    a.date = text;
+    std::optional<QDateTime> got = a.startDate();
+    ASSERT_TRUE(got && got->isValid()) << text;
+    EXPECT_EQ(got->date(), zone == "Europe/London" ? QDate(2024, 3, 31) : QDate(2024, 9, 8));
+    EXPECT_EQ(got->time(), QTime(zone == "Europe/London" ? 2 : 1, 30)) << text;
+    // The same instant as the system's own local time gives for the moved time.
+    EXPECT_EQ(got->toMSecsSinceEpoch(),
+              QDateTime(got->date(), got->time(), Qt::LocalTime).toMSecsSinceEpoch());
 }
 
 }  // namespace

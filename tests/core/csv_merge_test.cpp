@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "csv_parser.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -30,10 +31,11 @@ TEST_F(MergeTest, TableOfMerges) {
         QByteArray expected;
     };
     const Case cases[] = {
-        {{a, b}, "H1,H2\n1,2\n\n1,2\n3,4"},
+        // Different headers: b's columns go after a's, and its fields under them.
+        {{a, b}, "H1,H2,X,Y\n1,2\n\n1,2\n,,3,4"},
         {{b, b}, "X,Y\n3,4\n3,4"},
         {{empty, b}, "X,Y\n3,4"},
-        {{tempPath("gone.csv"), cr, a}, "H\n5\n6\n1,2\n\n1,2"},
+        {{tempPath("gone.csv"), cr, a}, "H,H1,H2\n5\n6\n,1,2\n\n,1,2"},
         {{empty}, ""},
         {{tempPath("gone.csv")}, ""},
     };
@@ -50,6 +52,49 @@ TEST_F(MergeTest, AGivenFolderTakesThePlaceOfTheDocumentsFolder) {
     EXPECT_EQ(mergeCsvFiles({b}, tempPath("job")), tempPath("job/merged.csv"));
     EXPECT_EQ(testing::readFile(tempPath("job/merged.csv")), QByteArray("X,Y\n3,4"));
     EXPECT_FALSE(QFile::exists(docs() + "/merged.csv"));
+}
+
+TEST_F(MergeTest, ExportsWithOtherColumnsAreMatchedByNameWithAWarning) {
+    const QString first = file("first.csv",
+                               "Test ID,Date,Building,Room,Appliance,Result\n"
+                               "1,12/03/2024,Main,Hall,Kettle,Pass\n");
+    // Another instrument: other order, other spellings of the same keys, a quoted comma, one
+    // more column, and a byte-order mark.
+    const QString second = file("second.csv",
+                                "\xEF\xBB\xBF"
+                                "Appliance,test_id,Result,ROOM,Building,Tester Name,Date\n"
+                                "\"PC, Monitor\",2,Fail,Lab,Annex,Jo,13/03/2024\n");
+    // The same columns as the first file, written with CRLF and a byte-order mark: copied.
+    const QString same = file("same.csv",
+                              "\xEF\xBB\xBFTest ID,Date,Building,Room,Appliance,Result\r\n"
+                              "3,14/03/2024,Main,Office,Fan,Pass\r\n");
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({first, second, same}, QString(), &warnings);
+    EXPECT_EQ(warnings, QStringList{second + ": its columns differ from " + first +
+                                    "'s; its rows were matched by column name"});
+    EXPECT_EQ(testing::readFile(merged),
+              QByteArray("Test ID,Date,Building,Room,Appliance,Result,Tester Name\n"
+                         "1,12/03/2024,Main,Hall,Kettle,Pass\n"
+                         "2,13/03/2024,Annex,Lab,\"PC, Monitor\",Fail,Jo\n"
+                         "3,14/03/2024,Main,Office,Fan,Pass"));
+    // Read back, every value sits under its own heading.
+    const Rows rows = CsvParser::parseCsv(merged);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].value("appliance"), "PC Monitor");
+    EXPECT_EQ(rows[1].value("building"), "Annex");
+    EXPECT_EQ(rows[1].value("result"), "Fail");
+    EXPECT_EQ(rows[1].value("testername"), "Jo");
+    EXPECT_EQ(rows[2].value("room"), "Office");
+}
+
+TEST_F(MergeTest, OneInstrumentsExportsMergeLineForLineWithoutWarnings) {
+    const QByteArray header = "Test ID,Building\n";
+    const QString a = file("a.csv", header + "1,\"A, B\"\n2,C\n");
+    const QString b = file("b.csv", header + "3,\"odd\n");
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
+    EXPECT_TRUE(warnings.isEmpty());
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Building\n1,\"A, B\"\n2,C\n3,\"odd"));
 }
 
 TEST_F(MergeTest, EmptyListWritesNothing) {

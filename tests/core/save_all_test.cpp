@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <mutex>
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -10,15 +14,31 @@
 namespace qr {
 namespace {
 
+// The reports a Save ALL called, in Save ALL order (two are written at a time, so they are
+// called in no fixed order).
+QList<ReportKind> inOrder(QList<ReportKind> calls) {
+    std::sort(calls.begin(), calls.end(), [](ReportKind a, ReportKind b) {
+        const QList<ReportKind> order{ReportKind::Register,  ReportKind::Totals,
+                                      ReportKind::Fails,     ReportKind::Rcd,
+                                      ReportKind::Microwave, ReportKind::Emergency};
+        return order.indexOf(a) < order.indexOf(b);
+    });
+    return calls;
+}
+
 // Generators that write a small file naming the report and its record count into the context's
 // output folder, so the test sees what each report was given.
 ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
+    static std::mutex lock;
     ReportGenerators generators;
     for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
                             ReportKind::Emergency, ReportKind::Microwave, ReportKind::Totals}) {
         generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&,
                                          const ReportContext& context) {
-            calls->append(kind);
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                calls->append(kind);
+            }
             QString path = context.outputFolder + "/" + reportButtonLabel(kind) + ".pdf";
             testing::writeFile(
                 path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
@@ -57,6 +77,10 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
     const Case cases[] = {
         {"Block A/B", "Block A-B"},
         {" Site ", "Site"},
+        // White space at either end goes before anything is made "-".
+        {"Site\t", "Site"},
+        {"\r\nSite \n", "Site"},
+        {"\tBlock A/B\r", "Block A-B"},
         {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
         {"..", "--"},
         {".", "-"},
@@ -87,8 +111,9 @@ TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
                                           });
     QString job = out() + "/Block A-B - 2024-04-01";
     EXPECT_EQ(result.jobFolder, job);
-    EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
-                                        ReportKind::Rcd}));
+    EXPECT_EQ(inOrder(calls), (QList<ReportKind>{ReportKind::Register, ReportKind::Totals,
+                                                 ReportKind::Fails, ReportKind::Rcd}));
+    // Told once per report written, counting up, whichever finished first.
     EXPECT_EQ(steps, (QList<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_EQ(result.files, (QStringList{job + "/Block A-B - Data_2024-04-01.csv",
                                          job + "/Block A-B - Appliance_Register_2024-04-01.pdf",
@@ -111,13 +136,62 @@ TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
               QByteArray("Totals Report:1"));
 }
 
+TEST_F(SaveAllTest, FilesLandInSaveAllOrderWhicheverReportIsWrittenFirst) {
+    QString path = csv("Appliance,Result,RCD Results,Date\nHeater,FAIL,25,2024-04-01\n");
+    QList<ReportKind> calls;
+    ReportGenerators generators = fakeGenerators(&calls);
+    // The Register takes longest, as it does with real jobs; it may sort the list it is given.
+    ReportGenerator slowRegister = generators[ReportKind::Register];
+    generators[ReportKind::Register] = [slowRegister](QList<Appliance>& records,
+                                                      const SiteDetails& site,
+                                                      const ReportContext& context) {
+        QThread::msleep(200);
+        std::reverse(records.begin(), records.end());
+        return slowRegister(records, site, context);
+    };
+    QStringList written;
+    const SaveAllResult result =
+        saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators, {}, {},
+                       [&](const QString& file) { written << file; });
+    QStringList names;
+    for (const QString& file : written) names << QFileInfo(file).fileName();
+    EXPECT_EQ(names,
+              (QStringList{"S - Data_2024-04-01.csv", "S - Appliance_Register_2024-04-01.pdf",
+                           "S - Totals_Report_2024-04-01.pdf", "S - Fails_Report_2024-04-01.pdf",
+                           "S - RCD_Report_2024-04-01.pdf"}));
+    EXPECT_EQ(result.files, written);
+}
+
+TEST_F(SaveAllTest, AFailureBesideTheRegisterKeepsTheReportsBeforeIt) {
+    QString path = csv("Appliance,Result,RCD Results,Date\nHeater,FAIL,25,2024-04-01\n");
+    QList<ReportKind> calls;
+    ReportGenerators generators = fakeGenerators(&calls);
+    generators[ReportKind::Fails] = [](QList<Appliance>&, const SiteDetails&,
+                                       const ReportContext&) -> QString {
+        throw Error("/docs/FailsReport_1.pdf", "cannot be written (No space left on device)");
+    };
+    try {
+        saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(),
+                  "/docs/FailsReport_1.pdf: Fails Report: cannot be written (No space left on "
+                  "device)");
+    }
+    const QString job = out() + "/S - 2024-04-01/";
+    EXPECT_TRUE(QFile::exists(job + "S - Appliance_Register_2024-04-01.pdf"));
+    EXPECT_TRUE(QFile::exists(job + "S - Totals_Report_2024-04-01.pdf"));
+    EXPECT_FALSE(QFile::exists(job + "S - RCD_Report_2024-04-01.pdf")) << "after the failure";
+    EXPECT_FALSE(calls.contains(ReportKind::Rcd)) << "the lane stops at its failure";
+}
+
 TEST_F(SaveAllTest, NoRowsGiveRegisterAndTotalsStampedToday) {
     QList<ReportKind> calls;
     SaveAllResult result =
         saveAllReports(csv("Appliance\n"), {}, context(), out(), fakeGenerators(&calls));
     QString today = dateStamp(QDate::currentDate());
     EXPECT_EQ(result.jobFolder, out() + "/ - " + today);
-    EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals}));
+    EXPECT_EQ(inOrder(calls), (QList<ReportKind>{ReportKind::Register, ReportKind::Totals}));
     EXPECT_TRUE(QFile::exists(result.jobFolder + "/ - Data_" + today + ".csv"));
 }
 

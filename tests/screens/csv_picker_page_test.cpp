@@ -114,6 +114,19 @@ TEST_F(CsvPickerPageTest, ContinueMergesAndOpensSiteDetailsAndBackKeepsTheSelect
     EXPECT_NE(button(QStringLiteral("Continue")), nullptr);
 }
 
+TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
+    QString a = file(QStringLiteral("a.csv"), "Tag,Room\n1,Office\n");
+    QString b = file(QStringLiteral("b.csv"), "Room,Tag,Brand\nLab,2,Bosch\n");
+    _dialogs->csvAnswers = {{a, b}};
+    click(QStringLiteral("Select CSV Files"));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_EQ(message(),
+              b + ": its columns differ from " + a + "'s; its rows were matched by column name");
+    EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")),
+              QByteArray("Tag,Room,Brand\n1,Office\n2,Lab,Bosch"));
+}
+
 TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
     QString good = file(QStringLiteral("good.csv"), "Tag\n1");
     QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xff\xfe");

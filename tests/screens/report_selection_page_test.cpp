@@ -166,6 +166,28 @@ TEST_F(ReportSelectionPageTest, ACsvThatCannotBeReadIsReportedAndSaveAllStaysUsa
     EXPECT_EQ(page->offeredLabels(), QStringList());
     EXPECT_TRUE(button(QStringLiteral("Save ALL Reports"))->isEnabled());
     EXPECT_NE(named(QStringLiteral("Back")), nullptr);
+
+    // Read first, then ask: Save ALL says why at once and asks for no folder.
+    click(QStringLiteral("Save ALL Reports"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return message().startsWith(QStringLiteral("Could not save all reports.")); }));
+    EXPECT_TRUE(message().contains(bad)) << message().toStdString();
+    EXPECT_TRUE(_dialogs->folderTitles.isEmpty());
+    EXPECT_FALSE(page->isSavingAll());
+}
+
+TEST_F(ReportSelectionPageTest, SaveAllPressedWhileReadingAsksForTheFolderOnceRead) {
+    setSiteName(QStringLiteral("Depot"));
+    const QString folder = tempPath(QStringLiteral("jobs"));
+    QDir().mkpath(folder);
+    _dialogs->folderAnswers.push_back(folder);
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    // Pressed at once, while the records are still being read.
+    page->saveAllReports();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _dialogs->folderTitles.size() == 1; }, 5000));
+    EXPECT_FALSE(page->isLoading()) << "the folder is asked for after the CSV was read";
+    ASSERT_TRUE(waitForTop(QStringLiteral("HomePage")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Depot - 2024-03-05")));
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
+#include "test_support.h"
 
 int main(int argc, char** argv) {
+    qr::testing::isolateFromUser();
     QCoreApplication app(argc, argv);
     // Nothing a test does may reach the user's real settings or documents: a test that
     // forgets to set its own gets a store in memory and a documents folder in the temp dir.

@@ -5,12 +5,23 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <cstring>
 #include <QFile>
+#include <cstring>
 
 #include "platform/documents_folder.h"
 
 namespace qr::testing {
+
+void isolateFromUser() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray home = qgetenv("QR_TEST_HOME");
+    if (home.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(home));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("TMPDIR", home);
+}
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);

@@ -16,6 +16,10 @@ QT_END_NAMESPACE
 
 namespace qr::testing {
 
+/// Run first in every test program's main: headless, and with HOME, the config, data and
+/// temporary folders inside QR_TEST_HOME when it is set (CTest sets it for each test).
+void isolateFromUser();
+
 /// Writes bytes to a file, creating it; fails the test when it cannot.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
