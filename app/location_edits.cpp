@@ -6,15 +6,15 @@
 // current key and moves a bucket when its entry renames it: one pass over the rows per list.
 
 #include <QHash>
+#include <algorithm>
 #include <functional>
 #include <vector>
-#include <algorithm>
 
+#include "core/row_columns.h"
+#include "core/text_rules.h"
 #include "location_editor_controller.h"
 #include "platform/documents_folder.h"
 #include "platform/file_io.h"
-#include "core/row_columns.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -129,7 +129,8 @@ void LocationEditorController::_applyRooms() {
         const LocationForms::Forms& r = forms.of(room.value(row));
         const std::pair<const void*, const void*> seen{&b, &r};
         auto it = pairBuckets.constFind(seen);
-        if (it == pairBuckets.constEnd()) it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
+        if (it == pairBuckets.constEnd())
+            it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
         byPair.add(it.value(), i);
     }
     RowKey setRoom(location::kRoomKeys[0]), setRoomLower(location::kRoomKeys[1]);

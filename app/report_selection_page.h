@@ -5,9 +5,9 @@
 #include <map>
 #include <set>
 
+#include "core/report_selection.h"
 #include "models/appliance.h"
 #include "models/site_details.h"
-#include "core/report_selection.h"
 
 class QLabel;
 class QProgressBar;

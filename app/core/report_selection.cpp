@@ -10,19 +10,25 @@ namespace qr {
 
 QString reportButtonLabel(ReportKind kind) {
     switch (kind) {
-        case ReportKind::Register: return QStringLiteral("Appliance Register");
-        case ReportKind::Fails: return QStringLiteral("Fails Report");
-        case ReportKind::Rcd: return QStringLiteral("RCD Report");
-        case ReportKind::Emergency: return QStringLiteral("Emergency / Exit Light Report");
-        case ReportKind::Microwave: return QStringLiteral("Microwave Leakage Report");
-        case ReportKind::Totals: return QStringLiteral("Totals Report");
+        case ReportKind::Register:
+            return QStringLiteral("Appliance Register");
+        case ReportKind::Fails:
+            return QStringLiteral("Fails Report");
+        case ReportKind::Rcd:
+            return QStringLiteral("RCD Report");
+        case ReportKind::Emergency:
+            return QStringLiteral("Emergency / Exit Light Report");
+        case ReportKind::Microwave:
+            return QStringLiteral("Microwave Leakage Report");
+        case ReportKind::Totals:
+            return QStringLiteral("Totals Report");
     }
     return QString();
 }
 
 std::optional<double> parseReading(QStringView text) {
-    static const QRegularExpression number(QStringLiteral(
-        R"(^([+-]?)(?:(NaN)|(Infinity)|((?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))$)"));
+    static const QRegularExpression number(
+        QStringLiteral(R"(^([+-]?)(?:(NaN)|(Infinity)|((?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?))$)"));
     QRegularExpressionMatch m = number.match(text::trimmed(text));
     if (!m.hasMatch()) return std::nullopt;
     double sign = m.capturedView(1) == u"-" ? -1.0 : 1.0;
@@ -57,11 +63,16 @@ bool isMicrowaveReading(const Appliance& a, bool forSaveAll) {
 bool isSelectedFor(ReportKind kind, const Appliance& a, bool forSaveAll) {
     switch (kind) {
         case ReportKind::Register:
-        case ReportKind::Totals: return true;
-        case ReportKind::Fails: return a.result.toLower() == QLatin1String("fail");
-        case ReportKind::Rcd: return hasRcdResult(a);
-        case ReportKind::Emergency: return a.isEmergencyLighting();
-        case ReportKind::Microwave: return isMicrowaveReading(a, forSaveAll);
+        case ReportKind::Totals:
+            return true;
+        case ReportKind::Fails:
+            return a.result.toLower() == QLatin1String("fail");
+        case ReportKind::Rcd:
+            return hasRcdResult(a);
+        case ReportKind::Emergency:
+            return a.isEmergencyLighting();
+        case ReportKind::Microwave:
+            return isMicrowaveReading(a, forSaveAll);
     }
     return false;
 }

@@ -7,9 +7,9 @@
 #include <functional>
 #include <map>
 
+#include "core/report_selection.h"
 #include "models/appliance.h"
 #include "models/site_details.h"
-#include "core/report_selection.h"
 
 namespace qr {
 
@@ -45,10 +45,9 @@ struct SaveAllResult {
 /// `generators` and copied in under its Save ALL name. `only`, when not empty, limits the
 /// reports written. Throws qr::Error naming the file and the problem at the first failure;
 /// files written before it stay.
-SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
-                             const QString& folder, const ReportGenerators& generators,
+SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site, const QString& folder,
+                             const ReportGenerators& generators,
                              const SaveAllProgress& progress = {},
-                             const QSet<ReportKind>& only = {},
-                             const SaveAllWritten& written = {});
+                             const QSet<ReportKind>& only = {}, const SaveAllWritten& written = {});
 
 }  // namespace qr

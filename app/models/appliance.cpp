@@ -19,7 +19,9 @@ qint64 julianDay(qint64 year, qint64 month, qint64 day) {
     return day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
 }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+qint64 floorDiv(qint64 a, qint64 b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Optional sign and ASCII digits, nothing else.
 std::optional<qint64> parseInteger(QStringView text) {
@@ -60,7 +62,9 @@ std::optional<QDateTime> parseIso(const QString& text) {
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
     QRegularExpressionMatch m = iso.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    auto number = [&](int group) { return m.captured(group).isEmpty() ? 0 : *parseInteger(m.captured(group)); };
+    auto number = [&](int group) {
+        return m.captured(group).isEmpty() ? 0 : *parseInteger(m.captured(group));
+    };
     std::optional<QDate> date = overflowingDate(number(1), number(2), number(3));
     if (!date) return std::nullopt;
     qint64 msecs = ((number(4) * 60 + number(5)) * 60 + number(6)) * 1000;
@@ -107,9 +111,8 @@ bool isRcdResultKey(const QString& key) {
 }
 
 const QStringList& rcdFallbackKeys() {
-    static const QStringList keys = {
-        QStringLiteral("rcdresults"), QStringLiteral("triptime"), QStringLiteral("rcdtrip"),
-        QStringLiteral("trip")};
+    static const QStringList keys = {QStringLiteral("rcdresults"), QStringLiteral("triptime"),
+                                     QStringLiteral("rcdtrip"), QStringLiteral("trip")};
     return keys;
 }
 

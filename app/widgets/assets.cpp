@@ -9,7 +9,7 @@
 // registering them by hand keeps them in the module. Q_INIT_RESOURCE must be called outside
 // any namespace.
 static void registerScreenResources() {
-    Q_INIT_RESOURCE(screens);
+    Q_INIT_RESOURCE(assets);
 }
 
 namespace qr::assets {

@@ -1,12 +1,13 @@
 // Bad input and faults through the batch command: each case ends with one clear line naming
 // the file and the problem, no crash, and every file written before left as it was.
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -39,8 +40,8 @@ QByteArray hugePngHeader() {
         const char bytes[] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         return QByteArray(bytes, 4);
     };
-    QByteArray ihdr = QByteArray("IHDR") + be32(30000) + be32(30000) +
-                      QByteArray("\x08\x06\x00\x00\x00", 5);
+    QByteArray ihdr =
+        QByteArray("IHDR") + be32(30000) + be32(30000) + QByteArray("\x08\x06\x00\x00\x00", 5);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png += be32(13) + ihdr + be32(crc32(ihdr));
     QByteArray idat = QByteArray("IDAT") + QByteArray("\x78\x9c\x01\x00\x00\xff\xff", 7);
@@ -63,7 +64,8 @@ protected:
         }
         process.start(QStringLiteral(QR_BATCH_EXE), args);
         EXPECT_TRUE(process.waitForFinished(120000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "crashed: " << args.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit)
+            << "crashed: " << args.join(' ').toStdString();
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardError())};
     }
     QString file(const QString& name, const QByteArray& bytes) {
@@ -109,15 +111,25 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
         {"empty file", {"--out", out, empty}, empty, "is empty"},
         {"header only", {"--out", out, headerOnly}, headerOnly, "holds no data rows"},
         {"50 MB of one line", {"--out", out, oneLine}, oneLine, "holds no data rows"},
-        {"file gone before the merge", {"--out", out, tempPath("gone.csv")}, tempPath("gone.csv"),
+        {"file gone before the merge",
+         {"--out", out, tempPath("gone.csv")},
+         tempPath("gone.csv"),
          "does not exist"},
-        {"logo not an image", {"--out", out, "--logo", notImage, kSample}, notImage,
+        {"logo not an image",
+         {"--out", out, "--logo", notImage, kSample},
+         notImage,
          "is not an image that can be read"},
-        {"truncated PNG logo", {"--out", out, "--logo", truncated, kSample}, truncated,
+        {"truncated PNG logo",
+         {"--out", out, "--logo", truncated, kSample},
+         truncated,
          "is not an image that can be read"},
-        {"30,000 x 30,000 PNG logo", {"--out", out, "--logo", huge, kSample}, huge,
+        {"30,000 x 30,000 PNG logo",
+         {"--out", out, "--logo", huge, kSample},
+         huge,
          "too large (30000 × 30000 pixels)"},
-        {"output folder cannot be written", {"--out", blocker + "/out", kSample}, blocker + "/out",
+        {"output folder cannot be written",
+         {"--out", blocker + "/out", kSample},
+         blocker + "/out",
          "could not be created"},
     };
     for (const Case& c : cases) {
@@ -168,7 +180,8 @@ TEST_F(BadInputTest, FolderThatFillsUpMidWrite) {
         ~Unmount() { QProcess::execute("umount", {path}); }
     } unmount{mountPoint};
     QDir().mkpath(mountPoint + "/Earlier - 2020-01-01");
-    testing::writeFile(mountPoint + "/Earlier - 2020-01-01/Earlier - Data_2020-01-01.csv", kEarlier);
+    testing::writeFile(mountPoint + "/Earlier - 2020-01-01/Earlier - Data_2020-01-01.csv",
+                       kEarlier);
 
     Outcome r = batch({"--out", mountPoint, kSample});
     EXPECT_EQ(r.exitCode, 1);
@@ -176,8 +189,8 @@ TEST_F(BadInputTest, FolderThatFillsUpMidWrite) {
     EXPECT_TRUE(r.err.contains("cannot be written")) << r.err.toStdString();
     expectEarlierFileUnchanged(mountPoint);
     // No half-written file is left: every PDF there is complete.
-    for (const QString& pdf : QDir(mountPoint + "/Riverside Campus - 2021-09-06")
-                                  .entryList({"*.pdf"}, QDir::Files)) {
+    for (const QString& pdf :
+         QDir(mountPoint + "/Riverside Campus - 2021-09-06").entryList({"*.pdf"}, QDir::Files)) {
         QByteArray bytes = testing::readFile(mountPoint + "/Riverside Campus - 2021-09-06/" + pdf);
         EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF")) << pdf.toStdString();
     }

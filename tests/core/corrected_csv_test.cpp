@@ -1,6 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QRandomGenerator>
-#include <gtest/gtest.h>
 
 #include "csv_parser.h"
 #include "location_editor_controller.h"
@@ -184,7 +185,7 @@ TEST_F(CorrectedCsvTest, TypedQuotesAndCommasReadBackAsOneField) {
     ASSERT_EQ(back.size(), 1);
     EXPECT_EQ(back[0].value("Site"), QString("BOB'S \u201DBIG\u201D SITE"));
     EXPECT_EQ(back[0].value("room"), "HALL EAST");  // the reader drops commas
-    EXPECT_EQ(back[0].value("testid"), "1");         // later columns stay in place
+    EXPECT_EQ(back[0].value("testid"), "1");        // later columns stay in place
 }
 
 TEST_F(CorrectedCsvTest, HeaderWithACommaStaysOneColumn) {
@@ -211,7 +212,8 @@ TEST_F(CorrectedCsvTest, RoundTripGivesTheSameDrafts) {
     // that lacked a column of the first row now holds it empty).
     for (qsizetype i = 0; i < c.rows->size(); ++i) {
         for (const auto& [key, value] : (*c.rows)[i].entries()) {
-            EXPECT_EQ((*again.rows)[i].value(key), value) << "row " << i << " key " << key.toStdString();
+            EXPECT_EQ((*again.rows)[i].value(key), value)
+                << "row " << i << " key " << key.toStdString();
         }
     }
 }
@@ -254,8 +256,10 @@ TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
             auto edit = [&](C& c) {
                 int k = 0;
                 for (QString& x : c.sites) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
-                for (QString& x : c.buildings) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
-                for (RoomEntry& e : c.rooms) e.room = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : e.room;
+                for (QString& x : c.buildings)
+                    x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
+                for (RoomEntry& e : c.rooms)
+                    e.room = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : e.room;
                 for (QString& x : c.testers) x = picks[k++ % 8] < 40 ? names[picks[k % 8] % 8] : x;
             };
             edit(fast);

@@ -1,7 +1,8 @@
 #include "core/report_selection.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace qr {
 namespace {
@@ -18,10 +19,20 @@ TEST(ReportSelection, ReadingsParseAsTheStandardDecimalParser) {
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"0.4", 0.4}, {" 0.4 ", 0.4}, {"+1e2", 100.0}, {".5", 0.5}, {"5.", 5.0},
-        {"-0.1", -0.1}, {"Infinity", INFINITY}, {"-Infinity", -INFINITY},
-        {"0.4 mW", std::nullopt}, {"<0.1", std::nullopt}, {"", std::nullopt},
-        {"nan", std::nullopt}, {"1e", std::nullopt}, {"0x10", std::nullopt},
+        {"0.4", 0.4},
+        {" 0.4 ", 0.4},
+        {"+1e2", 100.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-0.1", -0.1},
+        {"Infinity", INFINITY},
+        {"-Infinity", -INFINITY},
+        {"0.4 mW", std::nullopt},
+        {"<0.1", std::nullopt},
+        {"", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e", std::nullopt},
+        {"0x10", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseReading(QString(c.text)), c.value) << c.text;
@@ -85,17 +96,16 @@ TEST(ReportSelection, OfferedButtonsInOrder) {
         item({{&Appliance::result, "fail"}, {&Appliance::rcdResult, "20"}}),
         item({{&Appliance::printMessage, "mains test ok"}}),
     };
-    EXPECT_EQ(offeredReports(records),
-              (QList<ReportKind>{ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
-                                 ReportKind::Emergency, ReportKind::Microwave,
-                                 ReportKind::Totals}));
+    EXPECT_EQ(
+        offeredReports(records),
+        (QList<ReportKind>{ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
+                           ReportKind::Emergency, ReportKind::Microwave, ReportKind::Totals}));
 }
 
 TEST(ReportSelection, LatestTestDateComparesTimeOfDay) {
-    QList<Appliance> records{item({{&Appliance::date, "05/03/2024"}}),
-                             item({{&Appliance::date, "2024-04-01 09:00"}}),
-                             item({{&Appliance::date, "2024-04-01 17:30"}}),
-                             item({{&Appliance::date, "N/A"}})};
+    QList<Appliance> records{
+        item({{&Appliance::date, "05/03/2024"}}), item({{&Appliance::date, "2024-04-01 09:00"}}),
+        item({{&Appliance::date, "2024-04-01 17:30"}}), item({{&Appliance::date, "N/A"}})};
     EXPECT_EQ(extractLatestTestDate(records), QDateTime(QDate(2024, 4, 1), QTime(17, 30)));
     EXPECT_FALSE(extractLatestTestDate({item({{&Appliance::date, ""}})}).has_value());
 }

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <cstring>
 #include <QFile>
+#include <cstring>
 
 #include "platform/documents_folder.h"
 
