@@ -1,13 +1,11 @@
 #include "core/save_all.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 
+#include "core/text_rules.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "report_csv_adapter.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -36,20 +34,31 @@ QString dateStamp(const QDate& date) {
 QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp) {
     QString middle;
     switch (kind) {
-        case ReportKind::Register: middle = QStringLiteral("Appliance_Register_"); break;
-        case ReportKind::Totals: middle = QStringLiteral("Totals_Report_"); break;
-        case ReportKind::Fails: middle = QStringLiteral("Fails_Report_"); break;
-        case ReportKind::Rcd: middle = QStringLiteral("RCD_Report_"); break;
-        case ReportKind::Microwave: middle = QStringLiteral("Microwave_Leakage_Report_"); break;
-        case ReportKind::Emergency: middle = QStringLiteral("Emergency_Exit_Light_Report_"); break;
+        case ReportKind::Register:
+            middle = QStringLiteral("Appliance_Register_");
+            break;
+        case ReportKind::Totals:
+            middle = QStringLiteral("Totals_Report_");
+            break;
+        case ReportKind::Fails:
+            middle = QStringLiteral("Fails_Report_");
+            break;
+        case ReportKind::Rcd:
+            middle = QStringLiteral("RCD_Report_");
+            break;
+        case ReportKind::Microwave:
+            middle = QStringLiteral("Microwave_Leakage_Report_");
+            break;
+        case ReportKind::Emergency:
+            middle = QStringLiteral("Emergency_Exit_Light_Report_");
+            break;
     }
     return safeSite + QStringLiteral(" - ") + middle + stamp + QStringLiteral(".pdf");
 }
 
-SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
-                             const QString& folder, const ReportGenerators& generators,
-                             const SaveAllProgress& progress, const QSet<ReportKind>& only,
-                             const SaveAllWritten& written) {
+SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site, const QString& folder,
+                             const ReportGenerators& generators, const SaveAllProgress& progress,
+                             const QSet<ReportKind>& only, const SaveAllWritten& written) {
     QList<Appliance> records = parseCsvToAppliances(csvPath);
     const QString safeSite = safeSiteName(site.siteName);
     std::optional<QDateTime> latest = extractLatestTestDate(records);
@@ -57,9 +66,7 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
 
     SaveAllResult result;
     result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
-    if (!QDir().mkpath(result.jobFolder) || !QFileInfo(result.jobFolder).isDir()) {
-        throw Error(result.jobFolder, QStringLiteral("the folder could not be created"));
-    }
+    fileio::createFolder(result.jobFolder, QStringLiteral("the folder could not be created"));
     const QString dataCopy = result.jobFolder + QLatin1Char('/') + safeSite +
                              QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
     fileio::copyReplacing(csvPath, dataCopy);
@@ -85,8 +92,8 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
         if (progress) progress(int(i + 1), int(jobs.size()), reportButtonLabel(job.kind));
         auto generator = generators.find(job.kind);
         if (generator == generators.end() || !generator->second) {
-            throw Error(QString(), QStringLiteral("no generator for the %1")
-                                       .arg(reportButtonLabel(job.kind)));
+            throw Error(QString(),
+                        QStringLiteral("no generator for the %1").arg(reportButtonLabel(job.kind)));
         }
         QString reportFile = generator->second(job.records, site);
         QString target =
