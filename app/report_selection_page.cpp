@@ -8,19 +8,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/save_all.h"
 #include "platform/errors.h"
-#include "widgets/background_task.h"
-#include "widgets/file_dialogs.h"
 #include "report_csv_adapter.h"
 #include "reports/report_generators.h"
-#include "core/save_all.h"
+#include "site_details_loader.h"
+#include "widgets/background_task.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/folder_opener.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
 #include "widgets/theme.h"
 #include "widgets/title_bar.h"
-#include "site_details_loader.h"
 
 namespace qr {
 
@@ -53,6 +54,8 @@ ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The buttons inside are the tab stops; the area itself has nothing to say.
+    scroll->setFocusPolicy(Qt::NoFocus);
     _reportArea = new QWidget;
     _reportArea->setObjectName(QStringLiteral("reportArea"));
     _reportList = new QVBoxLayout(_reportArea);
@@ -185,7 +188,7 @@ void ReportSelectionPage::saveAllReports() {
     if (_savingAll) return;
     // Read afresh: Save ALL does not depend on what the screen loaded.
     const SiteDetails site = loadSavedSiteDetails();
-    const QString folder = platform::FileDialogs::shared()->chooseFolder(this, kFolderTitle);
+    const QString folder = platform::pickSaveAllFolder(this, kFolderTitle);
     if (folder.isEmpty()) return;
     _savingAll = true;
     _setBusy(_saveAll, true);
@@ -227,7 +230,18 @@ void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QStri
     if (!isShownScreen(this)) return;
     Navigator* navigator = Navigator::of(this);
     navigator->goHome();
-    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder);
+    // The message stays until the user goes on, with a way to the files just written.
+    MessageAction open{QStringLiteral("Open folder"), [navigator, jobFolder] {
+                           if (!platform::openFolder(jobFolder)) {
+                               navigator->showMessage(
+                                   QStringLiteral("Could not open %1: the desktop has no file "
+                                                  "manager for folders.")
+                                       .arg(jobFolder),
+                                   MessageBar::Kind::Error);
+                           }
+                       }};
+    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder,
+                           MessageBar::Kind::Info, open);
 }
 
 }  // namespace qr

@@ -1,7 +1,8 @@
 #include "core/save_all.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
@@ -19,7 +20,8 @@ ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
         generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&) {
             calls->append(kind);
             QString path = platform::documentsPath() + "/" + reportButtonLabel(kind) + ".pdf";
-            testing::writeFile(path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
+            testing::writeFile(
+                path, QString("%1:%2").arg(reportButtonLabel(kind)).arg(records.size()).toUtf8());
             return path;
         };
     }
@@ -46,9 +48,15 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
         const char* safe;
     };
     const Case cases[] = {
-        {"Block A/B", "Block A-B"},   {" Site ", "Site"},        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
-        {"..", "--"},                 {".", "-"},                {"x\ny\tz", "x-y-z"},
-        {"", ""},                     {"/", "-"},                {"St. John's", "St. John's"},
+        {"Block A/B", "Block A-B"},
+        {" Site ", "Site"},
+        {"a\\b:c*d?e\"f<g>h|i", "a-b-c-d-e-f-g-h-i"},
+        {"..", "--"},
+        {".", "-"},
+        {"x\ny\tz", "x-y-z"},
+        {"", ""},
+        {"/", "-"},
+        {"St. John's", "St. John's"},
     };
     for (const Case& c : cases) EXPECT_EQ(safeSiteName(c.site), QString(c.safe)) << c.site;
     EXPECT_EQ(dateStamp(QDate(2024, 3, 5)), "2024-03-05");
@@ -58,16 +66,18 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
 }
 
 TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
-    QString path = csv(
-        "Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
-        "Kettle,Pass,,05/03/2024,,\n"
-        "Heater,FAIL,25,2024-04-01,,\n"
-        "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
+    QString path =
+        csv("Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
+            "Kettle,Pass,,05/03/2024,,\n"
+            "Heater,FAIL,25,2024-04-01,,\n"
+            "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
     QList<ReportKind> calls;
     QList<std::pair<int, int>> steps;
     SiteDetails site{"Block A/B", "", "", "", ""};
     SaveAllResult result = saveAllReports(path, site, out(), fakeGenerators(&calls),
-                                          [&](int k, int n, const QString&) { steps.append({k, n}); });
+                                          [&](int k, int n, const QString&) {
+                                              steps.append({k, n});
+                                          });
     QString job = out() + "/Block A-B - 2024-04-01";
     EXPECT_EQ(result.jobFolder, job);
     EXPECT_EQ(calls, (QList<ReportKind>{ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
