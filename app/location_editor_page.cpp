@@ -24,7 +24,8 @@ namespace {
 
 const QColor kGrey(0x75, 0x75, 0x75);
 const QString kFilterName = QStringLiteral("Filter locations");
-constexpr int kEmptyColumnWidth = 170;
+// The room a column box takes beside its title.
+constexpr int kEmptyColumnExtra = 8;
 const QColor kSavedGreen(0x2E, 0x7D, 0x32);
 
 // A circular arrow, drawn here so it has the accent colour on every desktop.
@@ -217,16 +218,18 @@ void LocationEditorPage::_showCounts() {
     _entries->setAccessibleName(entries);
     for (qsizetype i = 0; i < _columns.size(); ++i) {
         const auto& [heading, list] = _columns[i];
-        QString count = list->isFiltered()
+        // A column without entries has nothing to filter: its count stays plain.
+        const bool empty = list->count() == 0;
+        QString count = list->isFiltered() && !empty
                             ? QStringLiteral("%1 of %2").arg(list->shownCount()).arg(list->count())
                             : QString::number(list->count());
         QString text = QStringLiteral("%1 (%2)").arg(list->accessibleName(), count);
         heading->setText(text);
         heading->setAccessibleName(text);
         // A column without entries needs room for its title only.
-        const bool empty = list->count() == 0;
         _columnRow->setStretchFactor(_columnBoxes[i], empty ? 0 : 1);
-        _columnBoxes[i]->setMaximumWidth(empty ? kEmptyColumnWidth : QWIDGETSIZE_MAX);
+        _columnBoxes[i]->setMaximumWidth(empty ? heading->sizeHint().width() + kEmptyColumnExtra
+                                               : QWIDGETSIZE_MAX);
     }
 }
 

@@ -111,6 +111,14 @@ void MessageBar::dismissSticky() {
     hide();
 }
 
+void MessageBar::mousePressEvent(QMouseEvent* event) {
+    QFrame::mousePressEvent(event);
+    if (!_sticky) {
+        _hideTimer.stop();
+        hide();
+    }
+}
+
 void MessageBar::reposition() {
     QWidget* host = parentWidget();
     if (!host) return;

@@ -42,6 +42,10 @@ public:
     /// The action's button (hidden when the message has none).
     QPushButton* actionButton() const { return _actionButton; }
 
+protected:
+    /// A click on a timed message puts it away at once, uncovering what lies beneath.
+    void mousePressEvent(QMouseEvent* event) override;
+
 private:
     QLabel* _text;
     QPushButton* _actionButton;

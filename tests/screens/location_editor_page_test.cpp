@@ -465,6 +465,15 @@ TEST_F(LocationEditorInputTest, ColumnsWithoutEntriesTakeLessWidth) {
     EXPECT_LT(testers * 2, rooms) << testers << " " << rooms;
     EXPECT_NEAR(page->column(QStringLiteral("Buildings"))->width(), rooms, 1);
     EXPECT_NE(named(QStringLiteral("Sites (0)")), nullptr);
+    // Filtering leaves an empty column's title plain, and the title fits its column.
+    QTest::keyClicks(field(QStringLiteral("Filter locations")), QStringLiteral("o"));
+    QTest::qWait(20);
+    EXPECT_NE(named(QStringLiteral("Rooms (1 of 2)")), nullptr);
+    for (const char* title : {"Sites (0)", "Testers (0)"}) {
+        QWidget* heading = named(QString::fromUtf8(title));
+        ASSERT_NE(heading, nullptr) << title;
+        EXPECT_GE(heading->width(), heading->sizeHint().width()) << title;
+    }
 }
 
 }  // namespace

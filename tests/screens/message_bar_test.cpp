@@ -61,6 +61,9 @@ TEST_F(MessageBarTest, AMessageWithAnActionStaysUntilAnotherScreenOpens) {
     navigator()->showMessage(QStringLiteral("Settings saved"));
     navigator()->pop();
     EXPECT_EQ(message(), QStringLiteral("Settings saved"));
+    // A click puts it away, uncovering the screen's lower edge.
+    QTest::mouseClick(bar, Qt::LeftButton);
+    EXPECT_EQ(message(), QString());
 }
 
 }  // namespace

@@ -178,6 +178,10 @@ int main(int argc, char** argv) {
 
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
     save(&window, out, QStringLiteral("site_details"));
+    // The smallest the window can be made: the form scrolls.
+    window.resize(640, 480);
+    QTest::qWait(150);
+    window.grab().save(out + QStringLiteral("/site_details_640x480.png"));
     navigator->showMessage(QStringLiteral("Could not read the CSV file. /data/job.csv: line 3 is "
                                           "not valid UTF-8"),
                            qr::MessageBar::Kind::Error);
