@@ -33,6 +33,7 @@ namespace {
 constexpr qreal kZoomStep = 1.25;
 constexpr qreal kMinZoom = 0.1;
 constexpr qreal kMaxZoom = 8.0;
+constexpr int kViewMargin = 6;  // around the pages, in pixels
 
 QString describe(QPdfDocument::Error error) {
     switch (error) {
@@ -72,8 +73,12 @@ PdfViewerPage::PdfViewerPage(const QString& path, QWidget* parent)
     theme::whitePage(this);
     _view->setAccessibleName(QStringLiteral("PDF pages"));
     _view->setPageMode(QPdfView::PageMode::MultiPage);
-    // The first page opens whole, in the window's height.
+    // The first page opens whole, in the window's height. Fitting leaves the page spacing
+    // free above and below the page; with spacing as wide as the margins above and below
+    // together, the page's lower edge shows too.
     _view->setZoomMode(QPdfView::ZoomMode::FitInView);
+    _view->setDocumentMargins(QMargins(kViewMargin, kViewMargin, kViewMargin, kViewMargin));
+    _view->setPageSpacing(2 * kViewMargin);
     _view->setDocument(_document);
     _view->viewport()->installEventFilter(this);
     _failure->setAlignment(Qt::AlignCenter);

@@ -105,10 +105,15 @@ TEST_F(PdfViewerPageTest, AFileThatCannotBeShownIsNamedInPlaceOfThePages) {
 TEST_F(PdfViewerPageTest, OpensWithTheFirstPageWholeAndCountsPagesWhileScrolling) {
     PdfViewerPage* page = openPdf(numberedPdf(3));
     QPdfView* view = page->view();
-    // A whole page fits the view's height (the old width-filling start made an A4 page about
-    // twice as tall as the view).
-    EXPECT_LE(heightPerPage(page), view->viewport()->height() + view->pageSpacing() + 1);
-    EXPECT_GE(heightPerPage(page), view->viewport()->height() * 0.9);
+    // The first page shows whole: paper down the middle of the view, and the grey below its
+    // lower edge before the view ends (the old width-filling start made an A4 page about twice
+    // as tall as the view).
+    const QImage shot = view->viewport()->grab().toImage();
+    const int middle = shot.width() / 2;
+    const int bottom = shot.height() - 1;
+    EXPECT_EQ(shot.pixelColor(middle, bottom / 2), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(middle, bottom - 12), QColor(Qt::white));
+    EXPECT_NE(shot.pixelColor(middle, bottom - 1), QColor(Qt::white));
     EXPECT_EQ(page->pagePosition(), QStringLiteral("Page 1 of 3"));
     EXPECT_NE(named(QStringLiteral("Page 1 of 3")), nullptr);
     QScrollBar* bar = view->verticalScrollBar();
