@@ -16,6 +16,7 @@ set(QR_CORE_SOURCES
   platform/errors.cpp
   platform/file_io.cpp
   platform/key_value_store.cpp
+  platform/ui_memory.cpp
   csv_parser.cpp
   location_editor_controller.cpp
   location_edits.cpp

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/file_io.h"
 #include "core/text_rules.h"
+#include "platform/file_io.h"
 
 namespace qr {
 
@@ -33,7 +33,9 @@ void splitLine(QStringView line, QString& buffer, std::vector<FieldSpan>& fields
     fields.push_back({fieldStart, buffer.size() - fieldStart});
 }
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Appends the cleaned form of `value` to `out`.
 void appendCleaned(QStringView value, QString& out) {
@@ -79,7 +81,8 @@ std::shared_ptr<const KeyTable> headerTable(const QStringList& rawHeaders) {
             }
         }
     }
-    return KeyTable::make(std::move(keys), std::move(slotList), static_cast<int>(rawHeaders.size()));
+    return KeyTable::make(std::move(keys), std::move(slotList),
+                          static_cast<int>(rawHeaders.size()));
 }
 
 }  // namespace

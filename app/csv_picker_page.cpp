@@ -2,10 +2,12 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/csv_merge.h"
@@ -40,7 +42,8 @@ bool isCsvOrText(const QString& path) {
 CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CsvPickerPage"));
     setAcceptDrops(true);
-    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
+    // Scrolls when the window is made smaller than the content.
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(16);
     _logo = new QLabel(body);
@@ -68,7 +71,7 @@ CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
 }
 
 void CsvPickerPage::pickCsvFiles() {
-    addFiles(platform::FileDialogs::shared()->openCsvFiles(this));
+    addFiles(platform::pickCsvFiles(this));
 }
 
 void CsvPickerPage::addFiles(const QStringList& paths) {
@@ -78,6 +81,21 @@ void CsvPickerPage::addFiles(const QStringList& paths) {
         _names.append(QFileInfo(path).fileName());
     }
     refresh();
+}
+
+void CsvPickerPage::removeFile(int index) {
+    if (index < 0 || index >= _paths.size()) return;
+    _paths.removeAt(index);
+    _names.removeAt(index);
+    refresh();
+    // The keyboard stays among the chips: on the one that took this place, else the one
+    // before, else the main button.
+    const QList<QToolButton*> removers = _selection->findChildren<QToolButton*>();
+    if (!removers.isEmpty()) {
+        removers.value(qMin(index, int(removers.size()) - 1))->setFocus(Qt::OtherFocusReason);
+    } else {
+        _main->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void CsvPickerPage::clearAll() {
@@ -102,8 +120,18 @@ void CsvPickerPage::refresh() {
     _main->setAccessibleName(mainText);
     theme::styleButton(_main, any ? kNearBlack : theme::kAccent, Qt::white, 16, 22);
     _continue->setVisible(any);
-    // Keep the keyboard order top to bottom: the chips' "Clear All" comes before the buttons.
-    if (auto* clear = _selection->findChild<QPushButton*>()) setTabOrder(clear, _main);
+    // Keep the keyboard order top to bottom: the chips' remove buttons in order, "Clear All",
+    // then the main buttons.
+    QWidget* previous = nullptr;
+    for (QToolButton* remove : _selection->findChildren<QToolButton*>()) {
+        if (previous) setTabOrder(previous, remove);
+        previous = remove;
+    }
+    if (auto* clear = _selection->findChild<QPushButton*>()) {
+        if (previous) setTabOrder(previous, clear);
+        previous = clear;
+    }
+    if (previous) setTabOrder(previous, _main);
     setTabOrder(_main, _continue);
 }
 
@@ -123,13 +151,35 @@ QWidget* CsvPickerPage::_buildNoFilePlaceholder() {
     return box;
 }
 
-QWidget* CsvPickerPage::_csvChip(const QString& label) {
-    QLabel* chip = theme::label(label, 14, QFont::Normal, kDarkGrey);
+QWidget* CsvPickerPage::_csvChip(const QString& label, int index) {
+    auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("chip"));
     chip->setStyleSheet(
-        QStringLiteral("QLabel#chip { background: rgba(0,0,0,13); "
-                       "border-radius: 12px; padding: 10px 14px; }"));
-    chip->setToolTip(label);
+        QStringLiteral("QFrame#chip { background: rgba(0,0,0,13); border-radius: 12px; }"
+                       "QToolButton { border: none; border-radius: 9px; color: #616161; "
+                       "font-size: 15px; font-weight: bold; }"
+                       "QToolButton:hover, QToolButton:focus { background: rgba(0,0,0,25); "
+                       "color: #F73104; }"));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(14, 10, index < 0 ? 14 : 8, 10);
+    row->setSpacing(6);
+    QLabel* text = theme::label(label, 14, QFont::Normal, kDarkGrey, chip);
+    text->setObjectName(QStringLiteral("chipText"));
+    text->setToolTip(label);
+    row->addWidget(text);
+    if (index >= 0) {
+        // One wrong file is taken out without starting again with "Clear All".
+        auto* remove = new QToolButton(chip);
+        remove->setText(QStringLiteral("×"));
+        remove->setFixedSize(18, 18);
+        remove->setCursor(Qt::PointingHandCursor);
+        remove->setFocusPolicy(Qt::StrongFocus);
+        const QString name = QStringLiteral("Remove ") + label;
+        remove->setAccessibleName(name);
+        remove->setToolTip(name);
+        connect(remove, &QToolButton::clicked, this, [this, index] { removeFile(index); });
+        row->addWidget(remove);
+    }
     return chip;
 }
 
@@ -142,7 +192,7 @@ QWidget* CsvPickerPage::buildChips() {
     auto* chipsHolder = new QWidget(box);
     auto* flow = new FlowLayout(chipsHolder, 10);
     for (int i = 0; i < qMin(kMaxChips, int(_names.size())); ++i) {
-        flow->addWidget(_csvChip(_names[i]));
+        flow->addWidget(_csvChip(_names[i], i));
     }
     if (_names.size() > kMaxChips) {
         flow->addWidget(_csvChip(QStringLiteral("+ %1 more").arg(_names.size() - kMaxChips)));

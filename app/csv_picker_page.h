@@ -27,6 +27,8 @@ public:
     /// Merges the chosen files and, if this screen is still shown, opens the site details
     /// screen with the merged file. On failure the screen stays as it was and says why.
     void continueToSiteDetails();
+    /// Takes the file at `index` out of the selection (its chip's remove button).
+    void removeFile(int index);
     /// Empties the selection.
     void clearAll();
 
@@ -41,7 +43,8 @@ protected:
 private:
     void addFiles(const QStringList& paths);
     void refresh();
-    QWidget* _csvChip(const QString& label);
+    // One chip; a chip of a selected file (`index` >= 0) has a button that removes it.
+    QWidget* _csvChip(const QString& label, int index = -1);
     QWidget* _buildNoFilePlaceholder();
     QWidget* buildChips();
 

@@ -8,8 +8,8 @@
 
 #include "csv_parser.h"
 #include "platform/errors.h"
-#include "widgets/background_task.h"
 #include "widgets/assets.h"
+#include "widgets/background_task.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"

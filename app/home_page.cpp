@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "csv_picker_page.h"
 #include "core/module.h"
+#include "csv_picker_page.h"
 #include "report_settings_page.h"
 #include "widgets/assets.h"
 #include "widgets/navigator.h"

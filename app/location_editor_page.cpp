@@ -2,9 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +23,9 @@ namespace qr {
 namespace {
 
 const QColor kGrey(0x75, 0x75, 0x75);
+const QString kFilterName = QStringLiteral("Filter locations");
+// The room a column box takes beside its title.
+constexpr int kEmptyColumnExtra = 8;
 const QColor kSavedGreen(0x2E, 0x7D, 0x32);
 
 // A circular arrow, drawn here so it has the accent colour on every desktop.
@@ -86,6 +91,7 @@ LocationEditorPage::LocationEditorPage(SharedRows rows, const QString& csvPath, 
     refresh->setToolTip(QStringLiteral("Refresh view"));
     refresh->setAccessibleName(QStringLiteral("Refresh view"));
     connect(refresh, &QToolButton::clicked, this, &LocationEditorPage::refreshView);
+    _refreshButton = refresh;
     addToTitleBar(bar, refresh, true);
     outer->addWidget(bar);
 
@@ -102,6 +108,7 @@ LocationEditorPage::LocationEditorPage(SharedRows rows, const QString& csvPath, 
     _entries = theme::label(QString(), 14, QFont::Normal, kGrey, info);
     infoRow->addWidget(_entries);
     outer->addWidget(info);
+    outer->addWidget(_buildFilter());
     outer->addWidget(_buildColumns(), 1);
 
     auto* bottom = new QVBoxLayout;
@@ -116,9 +123,46 @@ LocationEditorPage::LocationEditorPage(SharedRows rows, const QString& csvPath, 
     _buildTextControllersFromDrafts();
 }
 
+QWidget* LocationEditorPage::_buildFilter() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 10, 12, 0);
+    _filter = new QLineEdit(bar);
+    _filter->setObjectName(QStringLiteral("filter"));
+    _filter->setPlaceholderText(kFilterName);
+    _filter->setAccessibleName(kFilterName);
+    _filter->setClearButtonEnabled(true);
+    _filter->setFixedHeight(36);
+    _filter->setStyleSheet(
+        QStringLiteral("QLineEdit#filter { background: white; color: black; border: 1px solid "
+                       "rgba(0,0,0,0.38); border-radius: 6px; padding: 0 9px; font-size: 15px; }"
+                       "QLineEdit#filter:focus { border: 2px solid %1; padding: 0 8px; }")
+            .arg(theme::css(theme::kAccent)));
+    connect(_filter, &QLineEdit::textChanged, this, &LocationEditorPage::_applyFilter);
+    // Enter or the Down arrow go on to the first entry found.
+    auto* firstFound =
+        new QShortcut(QKeySequence(Qt::Key_Down), _filter, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(firstFound, &QShortcut::activated, this, &LocationEditorPage::_focusFirstFound);
+    connect(_filter, &QLineEdit::returnPressed, this, &LocationEditorPage::_focusFirstFound);
+    row->addWidget(_filter);
+    return bar;
+}
+
+void LocationEditorPage::_applyFilter(const QString& text) {
+    for (const auto& [heading, list] : _columns) list->setFilter(text);
+    _showCounts();
+}
+
+void LocationEditorPage::_focusFirstFound() {
+    for (const auto& [heading, list] : _columns) {
+        if (list->focusFirstShown()) return;
+    }
+}
+
 QWidget* LocationEditorPage::_buildColumns() {
     auto* area = new QWidget(this);
     auto* row = new QHBoxLayout(area);
+    _columnRow = row;
     row->setContentsMargins(12, 12, 12, 4);
     row->setSpacing(12);
     for (const QString& title : {QStringLiteral("Sites"), QStringLiteral("Buildings"),
@@ -140,6 +184,7 @@ QWidget* LocationEditorPage::_buildColumns() {
         column->addWidget(list, 1);
         row->addWidget(box, 1);
         _columns.append({heading, list});
+        _columnBoxes.append(box);
     }
     return area;
 }
@@ -171,10 +216,20 @@ void LocationEditorPage::_showCounts() {
     QString entries = QStringLiteral("%1 entries").arg(_rowCount);
     _entries->setText(entries);
     _entries->setAccessibleName(entries);
-    for (const auto& [heading, list] : _columns) {
-        QString text = QStringLiteral("%1 (%2)").arg(list->accessibleName()).arg(list->count());
+    for (qsizetype i = 0; i < _columns.size(); ++i) {
+        const auto& [heading, list] = _columns[i];
+        // A column without entries has nothing to filter: its count stays plain.
+        const bool empty = list->count() == 0;
+        QString count = list->isFiltered() && !empty
+                            ? QStringLiteral("%1 of %2").arg(list->shownCount()).arg(list->count())
+                            : QString::number(list->count());
+        QString text = QStringLiteral("%1 (%2)").arg(list->accessibleName(), count);
         heading->setText(text);
         heading->setAccessibleName(text);
+        // A column without entries needs room for its title only.
+        _columnRow->setStretchFactor(_columnBoxes[i], empty ? 0 : 1);
+        _columnBoxes[i]->setMaximumWidth(empty ? heading->sizeHint().width() + kEmptyColumnExtra
+                                               : QWIDGETSIZE_MAX);
     }
 }
 
@@ -338,10 +393,48 @@ void LocationEditorPage::_rebuildFromRows() {
     _autoSaveTimer.stop();
     _pendingEdits = false;
     _saveQueued = false;
+    const std::optional<FocusedEntry> focused = _focusedEntry();
     _controller.ensureBuildingAndRoom();
     _controller.rebuildDraftsFromRows();
     _rowCount = _rows->size();
     _buildTextControllersFromDrafts();
+    if (focused) _restoreFocus(*focused);
+}
+
+std::optional<LocationEditorPage::FocusedEntry> LocationEditorPage::_focusedEntry() const {
+    for (const auto& [heading, list] : _columns) {
+        const int index = list->focusedEntry();
+        if (index < 0) continue;
+        const QString name = list->accessibleName();
+        return FocusedEntry{name, _identity(name, index)};
+    }
+    return std::nullopt;
+}
+
+QString LocationEditorPage::_identity(const QString& column, int index) const {
+    // Entries are told apart by their normalised texts, as the rows are; a room by its
+    // building and its own text.
+    if (column == QLatin1String("Sites"))
+        return LocationEditorController::normalize(_controller.sites.value(index));
+    if (column == QLatin1String("Buildings")) {
+        return LocationEditorController::normalize(_controller.buildings.value(index));
+    }
+    if (column == QLatin1String("Testers")) {
+        return LocationEditorController::normalize(_controller.testers.value(index));
+    }
+    const RoomEntry entry = _controller.rooms.value(index);
+    return LocationEditorController::normalize(entry.building) + QChar(0) +
+           LocationEditorController::normalize(entry.room);
+}
+
+void LocationEditorPage::_restoreFocus(const FocusedEntry& focused) {
+    // The rebuilt lists are in a new order, and entries may have merged: the focus follows
+    // its entry, or leaves the fields when the entry is gone, never resting on another one.
+    LazyFieldList* list = column(focused.column);
+    for (int i = 0; list && i < list->count(); ++i) {
+        if (_identity(focused.column, i) == focused.identity && list->focusEntry(i)) return;
+    }
+    _refreshButton->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace qr

@@ -9,7 +9,9 @@
 #include "location_editor_controller.h"
 #include "widgets/shared_rows.h"
 
+class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 
 namespace qr {
 
@@ -43,6 +45,8 @@ public:
     bool justSaved() const { return _justSaved; }
     /// The column of fields titled `name` ("Sites", "Buildings", "Rooms", "Testers").
     LazyFieldList* column(const QString& name) const;
+    /// The field "Filter locations": what is typed there narrows every column.
+    QLineEdit* filter() const { return _filter; }
 
     /// Saves now (after a save that is running) and, if the save succeeds and this screen is
     /// still shown, opens the report selection with the corrected CSV.
@@ -73,6 +77,18 @@ private:
         std::function<void(bool saved)> action;
     };
 
+    // The column and identity of the entry whose field has the focus.
+    struct FocusedEntry {
+        QString column;
+        QString identity;
+    };
+
+    QWidget* _buildFilter();
+    void _applyFilter(const QString& text);
+    void _focusFirstFound();
+    std::optional<FocusedEntry> _focusedEntry() const;
+    QString _identity(const QString& column, int index) const;
+    void _restoreFocus(const FocusedEntry& focused);
     QWidget* _buildColumns();
     void _buildTextControllersFromDrafts();
     void _showCounts();
@@ -106,7 +122,11 @@ private:
 
     QLabel* _savedMark;
     QLabel* _entries;
+    QWidget* _refreshButton = nullptr;
+    QLineEdit* _filter = nullptr;
+    QHBoxLayout* _columnRow = nullptr;
     QList<std::pair<QLabel*, LazyFieldList*>> _columns;
+    QList<QWidget*> _columnBoxes;
 };
 
 }  // namespace qr

@@ -13,6 +13,7 @@
 #include "home_page.h"
 #include "location_editor_page.h"
 #include "pdf_viewer_page.h"
+#include "platform/key_value_store.h"
 #include "report_selection_page.h"
 #include "site_details_page.h"
 #include "widgets/navigator.h"
@@ -25,7 +26,8 @@ namespace qr {
 namespace {
 
 // Runs the window set-up once, after the host has first shown the window: the set-up then
-// resizes, centres and re-shows it, as the window may come up maximised or full screen.
+// brings it to its remembered (or first) size and place and re-shows it, as the window may
+// come up maximised or full screen.
 class WindowSetUpOnFirstShow : public QObject {
 public:
     explicit WindowSetUpOnFirstShow(QWidget* root) : QObject(root), _root(root) {
@@ -37,7 +39,9 @@ protected:
         if (watched == _root && event->type() == QEvent::Show) {
             _root->removeEventFilter(this);
             QPointer<QWidget> root = _root;
-            QTimer::singleShot(0, root, [root] { setUpWindow(root->window()); });
+            QTimer::singleShot(0, root, [root] {
+                setUpWindow(root->window(), platform::KeyValueStore::shared());
+            });
         }
         return false;
     }

@@ -17,6 +17,7 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/folder_opener.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
 #include "widgets/theme.h"
@@ -53,6 +54,8 @@ ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The buttons inside are the tab stops; the area itself has nothing to say.
+    scroll->setFocusPolicy(Qt::NoFocus);
     _reportArea = new QWidget;
     _reportArea->setObjectName(QStringLiteral("reportArea"));
     _reportList = new QVBoxLayout(_reportArea);
@@ -207,7 +210,7 @@ void ReportSelectionPage::saveAllReports() {
 void ReportSelectionPage::_askFolderAndSaveAll() {
     // The site details are read afresh; the records are the ones this screen read.
     const SiteDetails site = loadSavedSiteDetails();
-    const QString folder = platform::FileDialogs::shared()->chooseFolder(this, kFolderTitle);
+    const QString folder = platform::pickSaveAllFolder(this, kFolderTitle);
     if (folder.isEmpty()) return;
     _savingAll = true;
     _setBusy(_saveAll, true);
@@ -252,7 +255,18 @@ void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QStri
     if (!isShownScreen(this)) return;
     Navigator* navigator = Navigator::of(this);
     navigator->goHome();
-    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder);
+    // The message stays until the user goes on, with a way to the files just written.
+    MessageAction open{QStringLiteral("Open folder"), [navigator, jobFolder] {
+                           if (!platform::openFolder(jobFolder)) {
+                               navigator->showMessage(
+                                   QStringLiteral("Could not open %1: the desktop has no file "
+                                                  "manager for folders.")
+                                       .arg(jobFolder),
+                                   MessageBar::Kind::Error);
+                           }
+                       }};
+    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder,
+                           MessageBar::Kind::Info, open);
 }
 
 }  // namespace qr

@@ -1,6 +1,7 @@
 #include "report_settings_page.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,20 +9,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/text_rules.h"
 #include "models/report_settings.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
-#include "widgets/file_dialogs.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
+#include "reports/layout/image_block.h"
 #include "widgets/assets.h"
+#include "widgets/background_task.h"
 #include "widgets/centred_page.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/icons.h"
+#include "widgets/main_button.h"
 #include "widgets/navigator.h"
 #include "widgets/text_field.h"
 #include "widgets/theme.h"
 #include "widgets/title_bar.h"
-#include "core/text_rules.h"
 
 namespace qr {
 
@@ -61,6 +65,8 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
     connect(save, &QPushButton::clicked, this, &ReportSettingsPage::_save);
     column->addWidget(save);
     column->addStretch();
+    setMainButton(this, save);
+    setFirstFocus(_company->edit());
     // Loaded once the screen is on the stack, so a failure can be shown on it.
     QTimer::singleShot(0, this, &ReportSettingsPage::_load);
 }
@@ -122,7 +128,8 @@ void ReportSettingsPage::showLogo() {
         pixmap.setDevicePixelRatio(ratio);
         _logoImage->setPixmap(pixmap);
     } else if (_logoBytes) {
-        _logoImage->setText(QStringLiteral("This logo cannot be shown, but it will be stored."));
+        // Only a logo stored by an earlier version can be so: a picked one is checked first.
+        _logoImage->setText(QStringLiteral("The stored logo cannot be printed; choose another."));
     }
     QString name = _logoBytes ? QStringLiteral("Company logo, click to change")
                               : QStringLiteral("Tap to upload logo");
@@ -143,16 +150,48 @@ void ReportSettingsPage::_load() {
     }
 }
 
+QStringList ReportSettingsPage::printableLogoFormats() {
+    // The reports decode logos with Qt's image readers, so what they read is what prints.
+    QStringList formats;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        formats.append(QString::fromLatin1(format).toLower());
+    }
+    return formats;
+}
+
 void ReportSettingsPage::_pickLogo() {
+    if (_checkingLogo) return;
+    std::optional<platform::PickedFile> picked;
     try {
-        std::optional<QByteArray> bytes = platform::FileDialogs::shared()->openImageBytes(this);
-        if (!bytes) return;
-        _logoBytes = std::move(bytes);
-        showLogo();
+        picked = platform::pickLogo(this, printableLogoFormats());
     } catch (const Error& error) {
         showMessage(this, QStringLiteral("Could not read the logo. ") + error.message(),
                     MessageBar::Kind::Error);
+        return;
     }
+    if (!picked) return;
+    // A logo the reports cannot print is refused now, not when the next report fails.
+    _checkingLogo = true;
+    runInBackground<QByteArray>(
+        this,
+        [picked = *picked] {
+            try {
+                layout::decodeImage(picked.bytes);
+            } catch (const Error& error) {
+                throw Error(picked.path, error.problem());
+            }
+            return picked.bytes;
+        },
+        [this](TaskOutcome<QByteArray> outcome) {
+            _checkingLogo = false;
+            if (!outcome.ok()) {
+                showMessage(this, QStringLiteral("This logo cannot be printed. ") + outcome.error,
+                            MessageBar::Kind::Error);
+                return;
+            }
+            _logoBytes = std::move(outcome.value);
+            showLogo();
+        });
 }
 
 void ReportSettingsPage::_save() {

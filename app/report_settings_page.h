@@ -26,8 +26,15 @@ public:
     /// The logo the screen shows and will store, or nothing.
     const std::optional<QByteArray>& logoBytes() const { return _logoBytes; }
 
-    /// Lets the user choose an image; its bytes replace the shown logo (not stored yet).
+    /// Lets the user choose an image of a format the reports can print; once its bytes are
+    /// found to be such an image, they replace the shown logo (not stored yet). A file that
+    /// is not is refused with a message naming it and why, and the logo stays as it was.
     void _pickLogo();
+    /// True while a chosen logo is being checked.
+    bool isCheckingLogo() const { return _checkingLogo; }
+    /// The image formats (file name extensions) the reports can print, as offered by the
+    /// file dialog.
+    static QStringList printableLogoFormats();
     /// Stores the trimmed texts and the logo bytes, confirms, and closes. On failure the
     /// screen stays open and says what could not be saved.
     void _save();
@@ -42,6 +49,7 @@ private:
     TextField* _email;
     TextField* _phone;
     std::optional<QByteArray> _logoBytes;
+    bool _checkingLogo = false;
     QPushButton* _logoBox = nullptr;
     QLabel* _logoImage = nullptr;
     QWidget* _logoPlaceholder = nullptr;

@@ -6,14 +6,15 @@
 #include <QVBoxLayout>
 
 #include "csv_parser.h"
-#include "platform/errors.h"
-#include "platform/key_value_store.h"
-#include "widgets/background_task.h"
-#include "widgets/assets.h"
-#include "widgets/centred_page.h"
-#include "widgets/navigator.h"
 #include "location_editor_page.h"
 #include "models/site_details.h"
+#include "platform/errors.h"
+#include "platform/key_value_store.h"
+#include "widgets/assets.h"
+#include "widgets/background_task.h"
+#include "widgets/centred_page.h"
+#include "widgets/main_button.h"
+#include "widgets/navigator.h"
 #include "widgets/text_field.h"
 #include "widgets/theme.h"
 #include "widgets/title_bar.h"
@@ -25,13 +26,13 @@ namespace {
 constexpr int kMaxBodyWidth = 650;
 constexpr int kTitleBarHeight = 56;
 
-
 }  // namespace
 
 SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
     : QWidget(parent), _paths(paths) {
     setObjectName(QStringLiteral("SiteDetailsPage"));
-    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
+    // Scrolls when the window is made smaller than the form.
+    auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
     column->setContentsMargins(24, 0, 24, 24);
     column->setSpacing(10);
     _logo = new QLabel(body);
@@ -55,6 +56,8 @@ SiteDetailsPage::SiteDetailsPage(const QStringList& paths, QWidget* parent)
     next->setFixedHeight(50);
     connect(next, &QPushButton::clicked, this, &SiteDetailsPage::next);
     column->addWidget(next);
+    setMainButton(this, next);
+    setFirstFocus(_siteName->edit());
     _loadLastUsedDetails();
 }
 

@@ -47,10 +47,11 @@ void run(int rows, int buildings, int rooms, int testers, const QString& folder)
         controller.applyEditsAndSaveCorrectedCsv();
         bestSecondSave = std::min(bestSecondSave, timer.nsecsElapsed() / 1e9);
     }
-    std::printf("%d rows, %d buildings, %lld room entries, %d testers: controller %.3f s, "
-                "first save %.3f s, next save %.3f s\n",
-                rows, buildings, static_cast<long long>(entries), testers, bestBuild, bestSave,
-                bestSecondSave);
+    std::printf(
+        "%d rows, %d buildings, %lld room entries, %d testers: controller %.3f s, "
+        "first save %.3f s, next save %.3f s\n",
+        rows, buildings, static_cast<long long>(entries), testers, bestBuild, bestSave,
+        bestSecondSave);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QSaveFile>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -54,7 +53,8 @@ private:
 // ---- text helpers -------------------------------------------------------------------------
 
 bool isAscii(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 std::string asciiUpper(std::string s) {
@@ -235,31 +235,55 @@ constexpr std::string_view kMainSite = "Riverside Campus";
 constexpr std::string_view kSecondSite = "Harbour Road Depot";
 
 const std::array<std::string, 32> kBuildingPool = {
-    "Block A",         "Block B",      "Block C",           "Block D",
-    "Block E",         "Block F",      "Main Building",     "Science Block",
-    "Sports Hall",     "Library",      "Annex",             "North Wing",
-    "South Wing",      "East Wing",    "West Wing",         "Workshop",
-    "Admin Building",  "Music Block",  "Dining Hall",       "Gatehouse",
-    "Boiler House",    "Portakabin 1", "Portakabin 2",      "Warehouse",
-    "Technology Centre", "Sixth Form Centre", "Nursery",    "Pavilion",
-    "Chapel",          "Health Centre", "Stores",           "Garage",
+    "Block A",
+    "Block B",
+    "Block C",
+    "Block D",
+    "Block E",
+    "Block F",
+    "Main Building",
+    "Science Block",
+    "Sports Hall",
+    "Library",
+    "Annex",
+    "North Wing",
+    "South Wing",
+    "East Wing",
+    "West Wing",
+    "Workshop",
+    "Admin Building",
+    "Music Block",
+    "Dining Hall",
+    "Gatehouse",
+    "Boiler House",
+    "Portakabin 1",
+    "Portakabin 2",
+    "Warehouse",
+    "Technology Centre",
+    "Sixth Form Centre",
+    "Nursery",
+    "Pavilion",
+    "Chapel",
+    "Health Centre",
+    "Stores",
+    "Garage",
 };
 
 const std::array<std::string, 22> kRoomPool = {
-    "Kitchen",       "Staff Room",      "Reception",          "Main Office",
-    "Meeting Room 1", "Meeting Room 2", "Server Room",        "Plant Room",
-    "Store",         "Classroom",       "Lab",                "Workshop",
-    "Corridor",      "Canteen",         "Toilets",            "Cleaner's Cupboard",
-    "First Aid Room", "IT Suite",       "Print Room",         "Store, Ground Floor",
-    "Head's Office", "Boardroom",
+    "Kitchen",        "Staff Room",     "Reception",   "Main Office",
+    "Meeting Room 1", "Meeting Room 2", "Server Room", "Plant Room",
+    "Store",          "Classroom",      "Lab",         "Workshop",
+    "Corridor",       "Canteen",        "Toilets",     "Cleaner's Cupboard",
+    "First Aid Room", "IT Suite",       "Print Room",  "Store, Ground Floor",
+    "Head's Office",  "Boardroom",
 };
 
 constexpr std::array<std::string_view, 6> kRoomPrefixes = {"Room ", "Office ", "Classroom ",
-                                                            "Lab ",  "G.",      "F"};
+                                                           "Lab ",  "G.",      "F"};
 
 const std::array<std::string, 10> kTesterPool = {
-    "John Smith",  "Sarah O'Connor", "David Patel", "Emma Williams", "Michael Brown",
-    "Zoë Clarke",  "Liam Nguyen",    "Aisha Khan",  "Tom Jones",     "Priya Shah",
+    "John Smith", "Sarah O'Connor", "David Patel", "Emma Williams", "Michael Brown",
+    "Zoë Clarke", "Liam Nguyen",    "Aisha Khan",  "Tom Jones",     "Priya Shah",
 };
 
 // What an appliance is tested for, which decides the reading columns.
@@ -285,7 +309,10 @@ constexpr std::array<Appliance, 24> kAppliances = {{
     {"Kettle", 90, Profile::ClassI, {"Russell Hobbs", "Breville", "Morphy Richards", "Swan"}},
     {"Microwave Oven", 50, Profile::Microwave, {"Panasonic", "Sharp", "Samsung", "Daewoo"}},
     {"Emergency Exit Light", 45, Profile::EmergencyLight, {"Eaton", "Ansell", "JCC", "Thorn"}},
-    {"Extension Lead 4 Way", 80, Profile::Lead, {"Masterplug", "Belkin", "Unbranded", "Generic, unbranded"}},
+    {"Extension Lead 4 Way",
+     80,
+     Profile::Lead,
+     {"Masterplug", "Belkin", "Unbranded", "Generic, unbranded"}},
     {"IEC Lead", 70, Profile::Lead, {"Pro Elec", "Unbranded", "Volex", "Dell"}},
     {"RCD Board", 15, Profile::RcdDevice, {"Masterplug", "Defender", "Brennenstuhl", "Unbranded"}},
     {"RCD Adaptor", 10, Profile::RcdDevice, {"Masterplug", "Powerbreaker", "Unbranded", "BG"}},
@@ -305,7 +332,10 @@ constexpr std::array<Appliance, 24> kAppliances = {{
     {"Projector", 20, Profile::ClassI, {"Epson", "BenQ", "Optoma", "Sony"}},
     {"Hair Dryer", 8, Profile::ClassII, {"Remington", "Babyliss", "Philips", "Unbranded"}},
     {"Floor Scrubber", 5, Profile::ClassI, {"Numatic", "Karcher", "Taski", "Truvox"}},
-    {"Hand Dryer (fixed)", 10, Profile::VisualOnly, {"Dyson", "Airdri", "Mitsubishi", "Warner Howard"}},
+    {"Hand Dryer (fixed)",
+     10,
+     Profile::VisualOnly,
+     {"Dyson", "Airdri", "Mitsubishi", "Warner Howard"}},
 }};
 
 constexpr std::array<std::string_view, 8> kVisualFailReasons = {
@@ -320,8 +350,9 @@ constexpr std::array<std::string_view, 8> kVisualFailReasons = {
 };
 
 constexpr std::array<std::string_view, 6> kRepairNotes = {
-    "Replaced fuse",  "Plug replaced",   "Fuse changed to 5A",
-    "Cable shortened, plug refitted", "Retest after repair", "Strain relief refitted",
+    "Replaced fuse",       "Plug replaced",
+    "Fuse changed to 5A",  "Cable shortened, plug refitted",
+    "Retest after repair", "Strain relief refitted",
 };
 
 struct Period {
@@ -388,7 +419,8 @@ Layout makeLayout(const ExportOptions& o, Pcg32& rng) {
     layout.places.reserve(static_cast<std::size_t>(o.rooms));
     for (int p = 0; p < o.rooms; ++p) {
         // Every building gets one room first; the rest lean towards the first buildings.
-        const int b = p < o.buildings ? p : std::min(rng.below(o.buildings), rng.below(o.buildings));
+        const int b =
+            p < o.buildings ? p : std::min(rng.below(o.buildings), rng.below(o.buildings));
         auto& keys = used[static_cast<std::size_t>(b)];
         std::string room;
         for (int attempt = 0; attempt < 20; ++attempt) {
@@ -541,8 +573,9 @@ Readings makeReadings(const Appliance& a, Pcg32& rng) {
             if (rng.permille(20)) r.failReason = rng.pick(kRepairNotes);
             return r;
         case 1:
-            r.failReason = rng.permille(500) ? "Earth continuity failure"
-                                             : "High earth bond resistance, plug rewired and failed again";
+            r.failReason = rng.permille(500)
+                               ? "Earth continuity failure"
+                               : "High earth bond resistance, plug rewired and failed again";
             break;
         case 2:
             r.failReason = "Failed insulation test";
@@ -564,7 +597,8 @@ Readings makeReadings(const Appliance& a, Pcg32& rng) {
 
 QByteArray generateExport(const ExportOptions& o) {
     if (o.rows < 0) throw std::invalid_argument("generateExport: rows must not be negative");
-    if (o.buildings < 1) throw std::invalid_argument("generateExport: buildings must be at least 1");
+    if (o.buildings < 1)
+        throw std::invalid_argument("generateExport: buildings must be at least 1");
     if (o.rooms < o.buildings) {
         throw std::invalid_argument("generateExport: rooms must be at least buildings");
     }
@@ -630,7 +664,8 @@ QByteArray generateExport(const ExportOptions& o) {
                 run = std::min(run, remaining - (pairCount - coverIndex));
                 runLeft = std::max(run, 1);
                 const Place& p = layout.places[static_cast<std::size_t>(place)];
-                buildingText = messy(layout.buildings[static_cast<std::size_t>(p.building)], rng, 550);
+                buildingText =
+                    messy(layout.buildings[static_cast<std::size_t>(p.building)], rng, 550);
                 roomText = messy(p.room, rng, 600);
                 const int tester = visit < o.testers ? visit : rng.below(o.testers);
                 testerText = messy(layout.testers[static_cast<std::size_t>(tester)], rng, 700);
@@ -676,7 +711,7 @@ QByteArray generateExport(const ExportOptions& o) {
             weighted(kAppliances, rng, [](const Appliance& a) { return a.weight; });
         csv.field(appliance.name);
         const int brandKind = rng.below(100);
-        csv.field(brandKind < 5 ? std::string_view{}
+        csv.field(brandKind < 5   ? std::string_view{}
                   : brandKind < 7 ? std::string_view{"Unknown"}
                                   : rng.pick(appliance.brands));
 

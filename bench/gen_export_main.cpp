@@ -3,7 +3,6 @@
 
 #include <QFileInfo>
 #include <QString>
-
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -54,8 +53,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const char* value = argv[++i];
-            const bool ok = target != nullptr ? parseNumber(value, *target)
-                                              : parseNumber(value, options.seed);
+            const bool ok =
+                target != nullptr ? parseNumber(value, *target) : parseNumber(value, options.seed);
             if (!ok) {
                 std::fprintf(stderr, "gen_export: bad value for %s: %s\n", argv[i - 1], value);
                 return 2;
@@ -82,7 +81,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QFileInfo info(path);
-    std::printf("%s\nrows: %d\nsize: %lld bytes\n", info.absoluteFilePath().toLocal8Bit().constData(),
-                options.rows, static_cast<long long>(info.size()));
+    std::printf("%s\nrows: %d\nsize: %lld bytes\n",
+                info.absoluteFilePath().toLocal8Bit().constData(), options.rows,
+                static_cast<long long>(info.size()));
     return 0;
 }

@@ -2,12 +2,12 @@
 // throws qr::Error naming the file, exactly when the bytes are not UTF-8.
 #include <QStringList>
 
+#include "core/text_rules.h"
 #include "csv_parser.h"
 #include "fuzz_support.h"
 #include "models/appliance.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
-#include "core/text_rules.h"
 
 using namespace qr;
 

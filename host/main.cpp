@@ -3,6 +3,7 @@
 #include "main.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -50,7 +51,13 @@ int main(int argc, char** argv) {
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("quorvane_reports"));
-    window.setGeometry(10, 10, 1280, 720);
+    // The module brings the window to its own size once shown; until then it stays within
+    // the screen's free area, which with large text scaling can be smaller than this.
+    QRect first(10, 10, 1280, 720);
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        first = first.intersected(screen->availableGeometry());
+    }
+    window.setGeometry(first);
     std::unique_ptr<QWidget> root = qr::main();
     if (!root) {
         std::fputs("Failed to create view controller.\n", stderr);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace qr {
 
 KeyTable::KeyTable(QList<QString> keys, QList<int> slotList, int slotCount)

@@ -39,7 +39,6 @@ public:
     KeyTable(QList<QString> keys, QList<int> slotList, int slotCount);
 
 private:
-
     QList<QString> _keys;
     QHash<QString, qsizetype> _index;
     QList<int> _slots;

@@ -31,9 +31,9 @@ namespace qr {
 class LocationForms {
 public:
     struct Forms {
-        QString display;            ///< toDisplay(raw)
-        QString key;                ///< normalize(raw)
-        QString displayKey;         ///< normalize(toDisplay(raw)); differs from key only for rare letters
+        QString display;     ///< toDisplay(raw)
+        QString key;         ///< normalize(raw)
+        QString displayKey;  ///< normalize(toDisplay(raw)); differs from key only for rare letters
         mutable unsigned seen = 0;  ///< free bits for a pass over the rows to mark visits
         mutable int scratch = -1;   ///< free for a pass over the rows (a bucket number)
     };

@@ -1,7 +1,5 @@
 #include "core/save_all.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <exception>
 #include <mutex>
@@ -115,9 +113,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
 
     SaveAllResult result;
     result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
-    if (!QDir().mkpath(result.jobFolder) || !QFileInfo(result.jobFolder).isDir()) {
-        throw Error(result.jobFolder, QStringLiteral("the folder could not be created"));
-    }
+    fileio::createFolder(result.jobFolder, QStringLiteral("the folder could not be created"));
     const QString dataCopy = result.jobFolder + QLatin1Char('/') + safeSite +
                              QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
     fileio::copyReplacing(csvPath, dataCopy);

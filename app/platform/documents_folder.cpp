@@ -1,10 +1,10 @@
 #include "platform/documents_folder.h"
 
-#include <QDir>
 #include <QMutex>
 #include <QStandardPaths>
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace qr::platform {
 
@@ -28,9 +28,7 @@ QString documentsPath() {
     if (path.isEmpty()) {
         throw Error(QString(), QStringLiteral("the documents folder could not be found"));
     }
-    if (!QDir().mkpath(path)) {
-        throw Error(path, QStringLiteral("the documents folder could not be created"));
-    }
+    fileio::createFolder(path, QStringLiteral("the documents folder could not be created"));
     return path;
 }
 

@@ -14,7 +14,9 @@ Error::Error(QString file, QString problem)
       _file(std::move(file)),
       _problem(std::move(problem)) {}
 
-QString Error::message() const { return QString::fromStdString(what()); }
+QString Error::message() const {
+    return QString::fromStdString(what());
+}
 
 Error Error::withContext(const QString& context) const {
     return Error(_file, context + QStringLiteral(": ") + _problem);

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/errors.h"
 
@@ -97,7 +99,8 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     }
     // Flush before committing: QSaveFile::commit() can report success after a buffered write
     // failed (a full disk), and would then put a short file in place of the earlier one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         QString reason = file.errorString();
         file.cancelWriting();
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(reason));
@@ -111,6 +114,32 @@ void copyReplacing(const QString& from, const QString& to) {
     std::optional<QByteArray> bytes = readIfExists(from);
     if (!bytes) throw Error(from, QStringLiteral("does not exist"));
     writeAtomically(to, *bytes);
+}
+
+void createFolder(const QString& path, const QString& problem) {
+#ifdef Q_OS_WIN
+    const std::filesystem::path native(path.toStdWString());
+#else
+    const std::filesystem::path native(QFile::encodeName(path).toStdString());
+#endif
+    // std::filesystem, unlike QDir::mkpath, says why it failed.
+    std::error_code error;
+    std::filesystem::create_directories(native, error);
+    std::error_code statError;
+    if (!error && !std::filesystem::is_directory(native, statError)) {
+        error = statError ? statError : std::make_error_code(std::errc::not_a_directory);
+    }
+    if (error) {
+        throw Error(path, QStringLiteral("%1 (%2)").arg(
+                              problem, QString::fromLocal8Bit(error.message().c_str())));
+    }
+}
+
+QString writeFailureReason(const QString& path) {
+    QSaveFile probe(path);
+    if (!probe.open(QIODevice::WriteOnly)) return probe.errorString();
+    probe.cancelWriting();
+    return QString();
 }
 
 }  // namespace qr::fileio

@@ -21,8 +21,9 @@ void forEachUtf8Line(const QByteArray& bytes, const QString& path,
 
 /// Like forEachUtf8Line, but hands over each line's bytes undecoded (after checking that they
 /// are valid UTF-8), for callers that only copy lines.
-void forEachUtf8LineBytes(const QByteArray& bytes, const QString& path,
-                          const std::function<void(QByteArrayView line, qsizetype lineNumber)>& onLine);
+void forEachUtf8LineBytes(
+    const QByteArray& bytes, const QString& path,
+    const std::function<void(QByteArrayView line, qsizetype lineNumber)>& onLine);
 
 /// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 /// U+10FFFF).
@@ -34,5 +35,15 @@ void writeAtomically(const QString& path, const QByteArray& bytes);
 
 /// Copies a file over any file at the destination, atomically. Throws qr::Error on failure.
 void copyReplacing(const QString& from, const QString& to);
+
+/// Creates the folder at `path` with any missing parents; a folder already there is kept.
+/// Throws qr::Error naming the folder, `problem` ("the folder could not be created") and, in
+/// brackets, the system's reason ("Read-only file system").
+void createFolder(const QString& path, const QString& problem);
+
+/// The system's reason why no file can be written at `path` ("Permission denied"), found by
+/// trying; for failures of interfaces that say only that something went wrong. The empty text
+/// when a file could be written there after all.
+QString writeFailureReason(const QString& path);
 
 }  // namespace qr::fileio

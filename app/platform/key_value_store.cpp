@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 
 namespace qr::platform {
 
@@ -28,7 +29,9 @@ SettingsStore::SettingsStore()
 SettingsStore::SettingsStore(const QString& iniPath)
     : _settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
 
-QString SettingsStore::fileName() const { return _settings->fileName(); }
+QString SettingsStore::fileName() const {
+    return _settings->fileName();
+}
 
 namespace {
 // A damaged file is neither read as empty nor written over: the user's settings may still be
@@ -56,7 +59,11 @@ void SettingsStore::set(const QString& key, const QString& value) {
     _settings->setValue(key, value);
     _settings->sync();
     if (_settings->status() == QSettings::AccessError) {
-        throw Error(_settings->fileName(), QStringLiteral("settings could not be saved"));
+        // QSettings does not say why; trying to write the file does.
+        QString reason = fileio::writeFailureReason(_settings->fileName());
+        QString problem = QStringLiteral("settings could not be saved");
+        if (!reason.isEmpty()) problem += QStringLiteral(" (%1)").arg(reason);
+        throw Error(_settings->fileName(), problem);
     }
 }
 

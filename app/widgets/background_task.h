@@ -56,8 +56,8 @@ void runInBackground(QObject* owner, std::function<T()> work,
                          watcher->deleteLater();
                          done(watcher->result());
                      });
-    watcher->setFuture(QtConcurrent::run(
-        [work = std::move(work)] { return detail::runCaught<T>(work); }));
+    watcher->setFuture(
+        QtConcurrent::run([work = std::move(work)] { return detail::runCaught<T>(work); }));
 }
 
 /// The same for work that reports its progress: `work` is handed a TaskProgress to call from

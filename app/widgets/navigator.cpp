@@ -6,6 +6,10 @@
 
 namespace qr {
 
+namespace {
+const char* const kFirstFocusProperty = "qrFirstFocus";
+}  // namespace
+
 Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
     : QStackedWidget(parent), _routes(std::move(routes)), _messages(new MessageBar(this)) {
     addWidget(home);
@@ -13,10 +17,12 @@ Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
-    connect(_messages, &MessageBar::dismissed, this, [this] { setContentsMargins(0, 0, 0, 0); });
     // Keyboard and mouse "back" work on every screen, including those without a back arrow.
     auto* back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, this, &Navigator::pop);
+    // Ctrl+Q closes the window, as closing it from the title bar does (which saves its place).
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
 }
 
 Navigator* Navigator::of(const QWidget* widget) {
@@ -27,6 +33,7 @@ Navigator* Navigator::of(const QWidget* widget) {
 }
 
 void Navigator::push(QWidget* page) {
+    _messages->dismissSticky();
     addWidget(page);
     showTop();
 }
@@ -47,6 +54,7 @@ QWidget* Navigator::pushNamed(const QString& name, const QVariant& argument) {
 
 void Navigator::pop() {
     if (count() <= 1) return;
+    _messages->dismissSticky();
     QWidget* page = widget(count() - 1);
     removeWidget(page);
     page->deleteLater();
@@ -57,17 +65,23 @@ void Navigator::goHome() {
     while (count() > 1) pop();
 }
 
-void Navigator::showMessage(const QString& text, MessageBar::Kind kind) {
-    _messages->showMessage(text, kind);
-    // The screen gives up a strip at the bottom, so the message never hides its buttons.
-    setContentsMargins(0, 0, 0, _messages->height() + 24);
-    _messages->reposition();
+void Navigator::showMessage(const QString& text, MessageBar::Kind kind,
+                            std::optional<MessageAction> action) {
+    _messages->showMessage(text, kind, std::move(action));
 }
 
 void Navigator::showTop() {
     QWidget* page = widget(count() - 1);
     setCurrentWidget(page);
-    // Focus goes to the first control of the screen, so the keyboard starts at its top.
+    // Focus goes to the field the screen named, else to its first control, so the keyboard
+    // starts at its top.
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (w->property(kFirstFocusProperty).toBool() && w->isEnabled()) {
+            w->setFocus(Qt::OtherFocusReason);
+            _messages->raise();
+            return;
+        }
+    }
     QWidget* first = page->nextInFocusChain();
     while (first && first != page && !(first->focusPolicy() & Qt::TabFocus)) {
         first = first->nextInFocusChain();
@@ -89,12 +103,17 @@ void Navigator::mousePressEvent(QMouseEvent* event) {
     QStackedWidget::mousePressEvent(event);
 }
 
-void showMessage(const QWidget* page, const QString& text, MessageBar::Kind kind) {
+void showMessage(const QWidget* page, const QString& text, MessageBar::Kind kind,
+                 std::optional<MessageAction> action) {
     if (Navigator* navigator = Navigator::of(page)) {
-        navigator->showMessage(text, kind);
+        navigator->showMessage(text, kind, std::move(action));
     } else {
         qWarning().noquote() << text;
     }
+}
+
+void setFirstFocus(QWidget* field) {
+    field->setProperty(kFirstFocusProperty, true);
 }
 
 bool isShownScreen(const QWidget* page) {

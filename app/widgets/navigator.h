@@ -37,8 +37,10 @@ public:
     /// The number of screens on the stack, home included.
     int depth() const { return count(); }
 
-    /// Shows a short message at the bottom of the window.
-    void showMessage(const QString& text, MessageBar::Kind kind = MessageBar::Kind::Info);
+    /// Shows a short message at the bottom of the window. A message with an action stays
+    /// until the user opens or closes a screen.
+    void showMessage(const QString& text, MessageBar::Kind kind = MessageBar::Kind::Info,
+                     std::optional<MessageAction> action = {});
     MessageBar* messageBar() const { return _messages; }
 
 protected:
@@ -54,7 +56,12 @@ private:
 
 /// Shows `text` at the bottom of the window holding `page`; for errors and confirmations.
 void showMessage(const QWidget* page, const QString& text,
-                 MessageBar::Kind kind = MessageBar::Kind::Info);
+                 MessageBar::Kind kind = MessageBar::Kind::Info,
+                 std::optional<MessageAction> action = {});
+
+/// Makes `field` the control that has the keyboard focus when its screen opens or is returned
+/// to (by default the screen's first control).
+void setFirstFocus(QWidget* field);
 
 /// True while `page` is the screen the user sees: results of background work are applied
 /// only then.

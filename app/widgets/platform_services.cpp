@@ -5,8 +5,8 @@
 #include <exception>
 
 #include "platform/errors.h"
-#include "widgets/file_dialogs.h"
 #include "platform/key_value_store.h"
+#include "widgets/file_dialogs.h"
 
 namespace qr {
 

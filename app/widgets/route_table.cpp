@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-
 namespace qr {
 
 void RouteTable::add(const QString& name, RouteBuilder builder) {

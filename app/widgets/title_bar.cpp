@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "widgets/icons.h"
@@ -24,6 +25,10 @@ TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* par
     connect(_back, &QToolButton::clicked, this, [this] {
         if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     });
+    // Escape does what the arrow does. The shortcut belongs to the bar, so it works only
+    // while the bar's screen is the one shown.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, _back, &QToolButton::click);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 16, 8);
     layout->setSpacing(16);

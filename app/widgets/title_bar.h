@@ -6,8 +6,9 @@ class QToolButton;
 
 namespace qr {
 
-/// The bar at the top of a screen: a back arrow that closes the screen, and an optional
-/// title. The arrow has no text, so it is named "Back" for assistive technology.
+/// The bar at the top of a screen: a back arrow that closes the screen (Escape does the
+/// same), and an optional title. The arrow has no text, so it is named "Back" for assistive
+/// technology.
 class TitleBar : public QWidget {
     Q_OBJECT
 public:

@@ -1,16 +1,41 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <memory>
+#include <optional>
+
+#include "platform/ui_memory.h"
+
 class QWidget;
 
 namespace qr {
 
-/// The window's size, which is also its smallest size: the screens are laid out for it.
-inline constexpr int kWindowWidth = 900;
-inline constexpr int kWindowHeight = 700;
+namespace platform {
+class KeyValueStore;
+}
+
+/// The size the window opens at on first use, screen permitting.
+inline constexpr QSize kWindowSize(900, 700);
+/// The smallest size the window can be made; the screens scroll or squeeze below the opening
+/// size, so the window fits screens with large text scaling.
+inline constexpr QSize kMinimumWindowSize(640, 480);
+
+/// Where the window opens on a screen whose free area (without task bars) is `available`,
+/// when the window's frame (title bar, borders) takes `frame` around its content: the
+/// remembered placement when enough of it is on that area, cut to fit and moved inside it;
+/// otherwise the opening size (or the whole area when smaller), centred. The geometry is the
+/// content's, without the frame.
+platform::WindowPlacement startingPlacement(
+    const QRect& available, const QMargins& frame,
+    const std::optional<platform::WindowPlacement>& remembered);
 
 /// Brings the top-level window into the state the program starts in: out of full screen,
-/// maximised or minimised state, 900 × 700 and never smaller, centred on its screen, shown and
-/// focused.
-void setUpWindow(QWidget* window);
+/// maximised or minimised state, then at its remembered size, place and maximised state
+/// (or 900 × 700, centred, on first use), never larger than the screen's free area, then
+/// shown and focused. From then on, the window's placement is stored in `store` whenever the
+/// window is closed.
+void setUpWindow(QWidget* window, std::shared_ptr<platform::KeyValueStore> store);
 
 }  // namespace qr

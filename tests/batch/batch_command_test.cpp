@@ -1,7 +1,8 @@
 // The batch command end to end, as a separate process.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QProcess>
-#include <gtest/gtest.h>
 
 #include "test_support.h"
 
@@ -28,7 +29,7 @@ protected:
 
 TEST_F(BatchCommandTest, WritesEveryApplicableReportOfTheSampleJob) {
     Outcome r = run({"--out", out(), "--site-name", "Riverside/Campus", "--company-name", "Acme",
-                 QStringLiteral(QR_SAMPLE_CSV)});
+                     QStringLiteral(QR_SAMPLE_CSV)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString job = out() + "/Riverside-Campus - 2021-09-06/";
     const QStringList expected{
@@ -52,8 +53,8 @@ TEST_F(BatchCommandTest, WritesEveryApplicableReportOfTheSampleJob) {
 }
 
 TEST_F(BatchCommandTest, ReportOptionLimitsTheRun) {
-    Outcome r = run({"--out", out(), "--report", "fails", "--report", "totals",
-                 QStringLiteral(QR_SAMPLE_CSV)});
+    Outcome r = run(
+        {"--out", out(), "--report", "fails", "--report", "totals", QStringLiteral(QR_SAMPLE_CSV)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
@@ -70,11 +71,15 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         QString inError;
     };
     const Case cases[] = {
-        {{"--out", out(), tempPath("missing.csv")}, 1, tempPath("missing.csv") + ": does not exist"},
-        {{"--out", tempPath("plain-file") + "/sub", QStringLiteral(QR_SAMPLE_CSV)}, 1,
+        {{"--out", out(), tempPath("missing.csv")},
+         1,
+         tempPath("missing.csv") + ": does not exist"},
+        {{"--out", tempPath("plain-file") + "/sub", QStringLiteral(QR_SAMPLE_CSV)},
+         1,
          tempPath("plain-file") + "/sub"},
         {{"--out", out(), "--logo", tempPath("not-an-image.png"), QStringLiteral(QR_SAMPLE_CSV)},
-         1, tempPath("not-an-image.png") + ": the image data"},
+         1,
+         tempPath("not-an-image.png") + ": the image data"},
         {{"--out", out()}, 2, "no CSV file given"},
         {{QStringLiteral(QR_SAMPLE_CSV)}, 2, "--out DIR is required"},
         {{"--out", out(), "--report", "nope", QStringLiteral(QR_SAMPLE_CSV)}, 2, "unknown report"},

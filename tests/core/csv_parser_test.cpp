@@ -1,7 +1,8 @@
 #include "csv_parser.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+
+#include <QDir>
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -27,11 +28,28 @@ struct CleanCase {
 
 TEST(CsvParserClean, ValuesAreCleanedAsInstrumentsNeed) {
     const CleanCase cases[] = {
-        {"  42 ", "42"},       {"007", "7"},         {"0100", "100"},    {"0", "0"},
-        {"00", ""},            {"000", ""},          {"0.5", "0.5"},     {"-01", "-01"},
-        {"1,234", "1234"},     {"Smith, J", "Smith J"}, {"\"quoted\"", "quoted"},
-        {"\"", "\""},          {" , ", ""},          {"0 7", "0 7"},     {"\xEF\xBB\xBF" "5", "5"},
-        {"\xC2\xA0" "x\xC2\xA0", "x"}, {"007a", "007a"}, {", 007", "7"},
+        {"  42 ", "42"},
+        {"007", "7"},
+        {"0100", "100"},
+        {"0", "0"},
+        {"00", ""},
+        {"000", ""},
+        {"0.5", "0.5"},
+        {"-01", "-01"},
+        {"1,234", "1234"},
+        {"Smith, J", "Smith J"},
+        {"\"quoted\"", "quoted"},
+        {"\"", "\""},
+        {" , ", ""},
+        {"0 7", "0 7"},
+        {"\xEF\xBB\xBF"
+         "5",
+         "5"},
+        {"\xC2\xA0"
+         "x\xC2\xA0",
+         "x"},
+        {"007a", "007a"},
+        {", 007", "7"},
     };
     for (const CleanCase& c : cases) {
         EXPECT_EQ(CsvParser::_cleanValue(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
@@ -46,8 +64,8 @@ TEST(CsvParserNorm, HeadersNormaliseToLookupKeys) {
         {"Re-test Date", "retestdate"},
         {"Fail Reason/Repair Note", "failreasonrepairnote"},
         {"Leakage Result (Read/Limit)", "leakageresult(readlimit)"},
-        {"\xEF\xBB\xBFTest_ID", "testid"},             // byte-order mark before the first header
-        {"Test\xC2\xA0\xE2\x80\x83ID:", "testid"},     // no-break and em spaces
+        {"\xEF\xBB\xBFTest_ID", "testid"},          // byte-order mark before the first header
+        {"Test\xC2\xA0\xE2\x80\x83ID:", "testid"},  // no-break and em spaces
         {"date", "date"},
         {"Insulation 500V", "insulation500v"},
     };
@@ -79,10 +97,8 @@ TEST_F(CsvParserTest, EachColumnUnderNormalisedKeyThenHeaderAsWritten) {
 TEST_F(CsvParserTest, LaterDuplicateNormalisedKeyOverwritesInPlace) {
     Rows rows = parse("Test ID,test_id,x\n1,2,3\n");
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0].entries(), (Entries{{"testid", "2"},
-                                          {"Test ID", "1"},
-                                          {"test_id", "2"},
-                                          {"x", "3"}}));
+    EXPECT_EQ(rows[0].entries(),
+              (Entries{{"testid", "2"}, {"Test ID", "1"}, {"test_id", "2"}, {"x", "3"}}));
 }
 
 TEST_F(CsvParserTest, LineBreaksBlankLinesShortAndLongLines) {

@@ -13,7 +13,9 @@ const std::shared_ptr<const KeyTable>& header() {
     return table;
 }
 
-Row twoKeyRow() { return Row(header(), QStringLiteral("Block AHall"), {{0, 7}, {7, 4}}); }
+Row twoKeyRow() {
+    return Row(header(), QStringLiteral("Block AHall"), {{0, 7}, {7, 4}});
+}
 
 TEST(RowTest, ChangingOneOfTwoSharedKeysLeavesTheOther) {
     Row row = twoKeyRow();

@@ -45,7 +45,8 @@ TEST_F(DraftsTest, MissingBuildingAndRoomGetDefaultsUnderAllFourKeys) {
     }
     EXPECT_EQ(c.buildings, QStringList{"NO BUILDING"});
     ASSERT_EQ(c.rooms.size(), 1);
-    EXPECT_EQ(c.rooms[0], (RoomEntry{"no building", "unknown room", "NO BUILDING", "UNKNOWN ROOM"}));
+    EXPECT_EQ(c.rooms[0],
+              (RoomEntry{"no building", "unknown room", "NO BUILDING", "UNKNOWN ROOM"}));
     EXPECT_TRUE(c.sites.isEmpty());
 }
 

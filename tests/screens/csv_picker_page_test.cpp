@@ -1,5 +1,7 @@
 #include "csv_picker_page.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QUrl>
@@ -21,7 +23,7 @@ protected:
 
     QStringList chips() const {
         QStringList labels;
-        for (QLabel* chip : _page->findChildren<QLabel*>(QStringLiteral("chip"))) {
+        for (QLabel* chip : _page->findChildren<QLabel*>(QStringLiteral("chipText"))) {
             if (chip->isVisible()) labels.append(chip->text());
         }
         return labels;
@@ -65,7 +67,60 @@ TEST_F(CsvPickerPageTest, EachUseOfTheDialogAddsToTheSelection) {
     EXPECT_EQ(_page->selectedNames(), QStringList({"site a.csv", "b.txt", "site a.csv"}));
     EXPECT_EQ(chips(), QStringList({"site a.csv", "b.txt", "site a.csv"}));
     EXPECT_FALSE(showsPlaceholder());
-    EXPECT_EQ(tabOrder(), QStringList({"Back", "Clear All", "Add More CSVs", "Continue"}));
+    EXPECT_EQ(tabOrder(),
+              QStringList({"Back", "Remove site a.csv", "Remove b.txt", "Remove site a.csv",
+                           "Clear All", "Add More CSVs", "Continue"}));
+}
+
+TEST_F(CsvPickerPageTest, EachChipRemovesItsOwnFile) {
+    struct Case {
+        const char* name;
+        int files;
+        int removed;  // from 0
+        QStringList chips;
+        QString focused;  // the control with the keyboard focus afterwards
+    };
+    const Case cases[] = {
+        {"the first of three", 3, 0, {"2.csv", "3.csv"}, "Remove 2.csv"},
+        {"the middle one", 3, 1, {"1.csv", "3.csv"}, "Remove 3.csv"},
+        {"the last one", 3, 2, {"1.csv", "2.csv"}, "Remove 2.csv"},
+        {"the only one", 1, 0, {}, "Select CSV Files"},
+        {"one of eight: the seventh comes into view",
+         8,
+         5,
+         {"1.csv", "2.csv", "3.csv", "4.csv", "5.csv", "7.csv", "+ 1 more"},
+         "Remove 7.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList paths;
+        for (int i = 1; i <= c.files; ++i) paths.append(tempPath(QStringLiteral("%1.csv").arg(i)));
+        _dialogs->csvAnswers = {paths};
+        click(QStringLiteral("Select CSV Files"));
+        const QString remove = QStringLiteral("Remove %1.csv").arg(c.removed + 1);
+        ASSERT_NE(named(remove), nullptr);
+        named(remove)->setFocus();
+        QTest::keyClick(named(remove), Qt::Key_Space);
+        QStringList expected = paths;
+        expected.removeAt(c.removed);
+        EXPECT_EQ(_page->selectedPaths(), expected);
+        EXPECT_EQ(chips(), c.chips);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->accessibleName(), c.focused);
+        if (!expected.isEmpty()) click(QStringLiteral("Clear All"));
+    }
+}
+
+TEST_F(CsvPickerPageTest, TheDialogOpensWhereTheLastExportsWereChosenAlsoAfterARestart) {
+    const QString folder = tempPath(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    _dialogs->csvAnswers = {{folder + QStringLiteral("/a.csv")}};
+    click(QStringLiteral("Select CSV Files"));
+    restartStore();
+    click(QStringLiteral("Back"));
+    click(QStringLiteral("Create New Report"));
+    click(QStringLiteral("Select CSV Files"));
+    EXPECT_EQ(_dialogs->csvStarts, QStringList({QString(), folder}));
 }
 
 TEST_F(CsvPickerPageTest, SixChipsAtMostThenACountOfTheRest) {

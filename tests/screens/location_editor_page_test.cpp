@@ -1,5 +1,8 @@
 #include "location_editor_page.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
@@ -212,6 +215,265 @@ TEST_F(LocationEditorPageTest, TabWalksTheEntriesOfAColumnInOrder) {
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Rooms 4"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Edits however they are made, the focus across "Refresh view", the filter and the keys.
+
+class LocationEditorInputTest : public LocationEditorPageTest {
+protected:
+    static QAccessibleInterface* accessible(QLineEdit* edit) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+        EXPECT_NE(iface, nullptr);
+        return iface;
+    }
+    // The texts of the fields the column shows, top to bottom.
+    static QStringList shownTexts(LazyFieldList* list) {
+        QList<QLineEdit*> edits;
+        for (QLineEdit* edit : list->findChildren<QLineEdit*>()) {
+            if (edit->isVisibleTo(list)) edits.append(edit);
+        }
+        std::sort(edits.begin(), edits.end(), [list](QLineEdit* a, QLineEdit* b) {
+            return a->mapTo(list, QPoint()).y() < b->mapTo(list, QPoint()).y();
+        });
+        QStringList texts;
+        for (QLineEdit* edit : edits) texts.append(edit->text());
+        return texts;
+    }
+    QString focusedName() const {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->accessibleName() : QStringLiteral("<nothing>");
+    }
+};
+
+TEST_F(LocationEditorInputTest, EveryWayOfChangingAFieldIsSavedLikeTyping) {
+    struct Case {
+        const char* way;
+        std::function<void(QLineEdit*)> change;  // applied to "Rooms 3", which holds OFFICE
+        QString expected;
+    };
+    const Case cases[] = {
+        {"typed keys",
+         [](QLineEdit* edit) {
+             edit->selectAll();
+             QTest::keyClicks(edit, QStringLiteral("pantry"));
+         },
+         "PANTRY"},
+        {"pasted",
+         [](QLineEdit* edit) {
+             QGuiApplication::clipboard()->setText(QStringLiteral("store 2"));
+             edit->selectAll();
+             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+         },
+         "STORE 2"},
+        {"value set by an assistive tool",
+         [](QLineEdit* edit) { accessible(edit)->setText(QAccessible::Value, "back office"); },
+         "BACK OFFICE"},
+        {"text replaced by an assistive tool",
+         [](QLineEdit* edit) {
+             accessible(edit)->editableTextInterface()->replaceText(0, 6, QStringLiteral("lab"));
+         },
+         "LAB"},
+        {"text added by an assistive tool",
+         [](QLineEdit* edit) {
+             accessible(edit)->editableTextInterface()->insertText(6, QStringLiteral(" west"));
+         },
+         "OFFICE WEST"},
+        {"text deleted by an assistive tool",
+         [](QLineEdit* edit) { accessible(edit)->editableTextInterface()->deleteText(0, 2); },
+         "FICE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        LocationEditorPage* page = open(kJob);
+        QSignalSpy saves(page, &LocationEditorPage::saved);
+        QLineEdit* edit = field(QStringLiteral("Rooms 3"));
+        ASSERT_NE(edit, nullptr);
+        ASSERT_EQ(edit->text(), QStringLiteral("OFFICE"));
+        edit->setFocus();
+        c.change(edit);
+        EXPECT_EQ(edit->text(), c.expected);
+        EXPECT_EQ(page->controller().rooms[2].room, c.expected);
+        QTRY_COMPARE(saves.count(), 1);
+        EXPECT_EQ(savedValue("2", QStringLiteral("Room")), c.expected);
+        EXPECT_EQ(savedValue("1", QStringLiteral("Room")), QStringLiteral("KITCHEN"));
+        navigator()->pop();
+    }
+}
+
+TEST_F(LocationEditorInputTest, AfterRefreshTheFocusStaysWithItsEntryOrLeavesTheFields) {
+    struct Case {
+        const char* name;
+        std::function<void()> edit;  // a change made before the refresh
+        QString focusedBefore;       // the field that has the focus when refresh is pressed
+        QString focusedAfter;        // where the focus is after it
+        QString textAfter;           // what that field shows (for fields)
+    };
+    const Case cases[] = {
+        {"the entry moves: its building now sorts last",
+         [this] { retype(QStringLiteral("Buildings 1"), QStringLiteral("zed")); }, "Rooms 1",
+         "Rooms 4", "UNKNOWN ROOM"},
+        {"the entry merges into another of the same text",
+         [this] { retype(QStringLiteral("Rooms 3"), QStringLiteral("kitchen")); }, "Rooms 3",
+         "Rooms 2", "KITCHEN"},
+        {"the entry is emptied and so is gone",
+         [this] {
+             QLineEdit* edit = field(QStringLiteral("Sites 2"));
+             edit->setFocus();
+             edit->selectAll();
+             QTest::keyClick(edit, Qt::Key_Backspace);
+         },
+         "Sites 2", "Refresh view", ""},
+        {"nothing changed", [] {}, "Testers 2", "Testers 2", "BOB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocationEditorPage* page = open(kJob);
+        c.edit();
+        field(c.focusedBefore)->setFocus();
+        QTest::qWait(LocationEditorPage::kAutoSaveDelayMs / 2);
+        click(QStringLiteral("Refresh view"));
+        QTRY_VERIFY(!page->isSaving());
+        QTest::qWait(50);
+        EXPECT_EQ(focusedName(), c.focusedAfter);
+        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            EXPECT_EQ(edit->text(), c.textAfter);
+            EXPECT_FALSE(edit->hasSelectedText()) << "a key would replace the whole name";
+        }
+        navigator()->pop();
+    }
+}
+
+TEST_F(LocationEditorInputTest, TheFilterNarrowsEveryColumnAndCountsWhatItShows) {
+    struct Case {
+        const char* typed;
+        QStringList titles;
+        QStringList rooms;  // the rooms shown
+    };
+    const Case cases[] = {
+        {"an", {"Sites (0 of 2)", "Buildings (1 of 3)", "Rooms (0 of 4)", "Testers (1 of 2)"}, {}},
+        {"o",
+         {"Sites (1 of 2)", "Buildings (1 of 3)", "Rooms (3 of 4)", "Testers (1 of 2)"},
+         {"UNKNOWN ROOM", "OFFICE", "STORE"}},
+        {"  Kit ",
+         {"Sites (0 of 2)", "Buildings (0 of 3)", "Rooms (1 of 4)", "Testers (0 of 2)"},
+         {"KITCHEN"}},
+        {"",
+         {"Sites (2)", "Buildings (3)", "Rooms (4)", "Testers (2)"},
+         {"UNKNOWN ROOM", "KITCHEN", "OFFICE", "STORE"}},
+    };
+    LocationEditorPage* page = open(kJob);
+    QLineEdit* filter = field(QStringLiteral("Filter locations"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter, page->filter());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        filter->setFocus();
+        filter->selectAll();
+        QTest::keyClick(filter, Qt::Key_Backspace);
+        QTest::keyClicks(filter, QString::fromUtf8(c.typed));
+        for (const QString& title : c.titles)
+            EXPECT_NE(named(title), nullptr) << title.toStdString();
+        EXPECT_EQ(shownTexts(page->column(QStringLiteral("Rooms"))), c.rooms);
+    }
+}
+
+TEST_F(LocationEditorInputTest, AnEditWhileFilteredIsSavedAndStaysInView) {
+    LocationEditorPage* page = open(kJob);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
+    QTest::keyClicks(field(QStringLiteral("Filter locations")), QStringLiteral("kit"));
+    LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
+    EXPECT_EQ(shownTexts(rooms), QStringList({"KITCHEN"}));
+    retype(QStringLiteral("Rooms 2"), QStringLiteral("galley"));
+    QTRY_COMPARE(saves.count(), 1);
+    EXPECT_EQ(savedValue("1", QStringLiteral("Room")), QStringLiteral("GALLEY"));
+    EXPECT_EQ(shownTexts(rooms), QStringList({"GALLEY"}));
+    field(QStringLiteral("Filter locations"))->clear();
+    EXPECT_EQ(shownTexts(rooms), QStringList({"UNKNOWN ROOM", "GALLEY", "OFFICE", "STORE"}));
+    EXPECT_NE(named(QStringLiteral("Rooms (4)")), nullptr);
+}
+
+TEST_F(LocationEditorInputTest, TheFilterFindsOneRoomAmongTwoThousand) {
+    QByteArray csv = "Test ID,Building,Room\n";
+    for (int i = 1; i <= 2000; ++i) {
+        csv += QByteArray::number(i) + ",Block,Room " + QByteArray::number(i) + "\n";
+    }
+    LocationEditorPage* page = open(csv);
+    QTest::keyClicks(field(QStringLiteral("Filter locations")), QStringLiteral("room 1999"));
+    EXPECT_NE(named(QStringLiteral("Rooms (1 of 2000)")), nullptr);
+    EXPECT_EQ(shownTexts(page->column(QStringLiteral("Rooms"))), QStringList({"ROOM 1999"}));
+    // Enter goes on from the filter to the entry found.
+    QTest::keyClick(field(QStringLiteral("Filter locations")), Qt::Key_Return);
+    auto* found = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->text(), QStringLiteral("ROOM 1999"));
+}
+
+TEST_F(LocationEditorInputTest, EnterAndTheArrowsMoveWithinAColumn) {
+    struct Case {
+        const char* filter;
+        const char* from;
+        Qt::Key key;
+        const char* to;
+    };
+    const Case cases[] = {
+        {"", "Rooms 1", Qt::Key_Down, "Rooms 2"},   {"", "Rooms 1", Qt::Key_Return, "Rooms 2"},
+        {"", "Rooms 1", Qt::Key_Enter, "Rooms 2"},  {"", "Rooms 3", Qt::Key_Up, "Rooms 2"},
+        {"", "Rooms 1", Qt::Key_Up, "Rooms 1"},      // the first stays
+        {"", "Rooms 4", Qt::Key_Down, "Rooms 4"},    // the last stays
+        {"", "Rooms 4", Qt::Key_Return, "Rooms 4"},  // and Enter presses nothing
+        {"o", "Rooms 1", Qt::Key_Down, "Rooms 3"},   // KITCHEN is filtered out
+        {"o", "Rooms 3", Qt::Key_Up, "Rooms 1"},
+    };
+    LocationEditorPage* page = open(kJob);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " " + std::to_string(c.key) + " filter " + c.filter);
+        page->filter()->setText(QString::fromUtf8(c.filter));
+        QLineEdit* from = field(QString::fromUtf8(c.from));
+        ASSERT_NE(from, nullptr);
+        from->setFocus();
+        QTest::keyClick(from, c.key);
+        EXPECT_EQ(focusedName(), QString::fromUtf8(c.to));
+        EXPECT_EQ(navigator()->top(), page);
+    }
+}
+
+TEST_F(LocationEditorInputTest, AFieldTooNarrowForItsTextShowsItAsATooltip) {
+    const QString longName = QStringLiteral("SOUTH WING SECOND FLOOR EAST CORRIDOR PLANT ROOM B");
+    LocationEditorPage* page =
+        open("Test ID,Building,Room\n1,Main,Office\n2,Main," + longName.toUtf8() + "\n");
+    QLineEdit* shortField = field(QStringLiteral("Rooms 1"));
+    QLineEdit* longField = field(QStringLiteral("Rooms 2"));
+    ASSERT_EQ(longField->text(), longName);
+    EXPECT_EQ(longField->toolTip(), longName);
+    EXPECT_EQ(shortField->toolTip(), QString());
+    // Typing past the field's width brings the tooltip too.
+    QTest::keyClick(shortField, Qt::Key_End);
+    QTest::keyClicks(shortField, QStringLiteral(" and the long corridor beyond the stairs"));
+    EXPECT_EQ(shortField->toolTip(),
+              QStringLiteral("OFFICE AND THE LONG CORRIDOR BEYOND THE STAIRS"));
+    (void)page;
+}
+
+TEST_F(LocationEditorInputTest, ColumnsWithoutEntriesTakeLessWidth) {
+    LocationEditorPage* page = open("Test ID,Building,Room\n1,Main,Office\n2,Annex,Hall\n");
+    QTest::qWait(20);
+    const int sites = page->column(QStringLiteral("Sites"))->width();
+    const int testers = page->column(QStringLiteral("Testers"))->width();
+    const int rooms = page->column(QStringLiteral("Rooms"))->width();
+    EXPECT_LT(sites * 2, rooms) << sites << " " << rooms;
+    EXPECT_LT(testers * 2, rooms) << testers << " " << rooms;
+    EXPECT_NEAR(page->column(QStringLiteral("Buildings"))->width(), rooms, 1);
+    EXPECT_NE(named(QStringLiteral("Sites (0)")), nullptr);
+    // Filtering leaves an empty column's title plain, and the title fits its column.
+    QTest::keyClicks(field(QStringLiteral("Filter locations")), QStringLiteral("o"));
+    QTest::qWait(20);
+    EXPECT_NE(named(QStringLiteral("Rooms (1 of 2)")), nullptr);
+    for (const char* title : {"Sites (0)", "Testers (0)"}) {
+        QWidget* heading = named(QString::fromUtf8(title));
+        ASSERT_NE(heading, nullptr) << title;
+        EXPECT_GE(heading->width(), heading->sizeHint().width()) << title;
+    }
 }
 
 }  // namespace

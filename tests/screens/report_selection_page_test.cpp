@@ -127,7 +127,47 @@ TEST_F(ReportSelectionPageTest, SaveAllWritesTheJobFolderAndGoesHome) {
                      "Block A-B - Totals_Report_2024-04-01.pdf"}));
     EXPECT_EQ(testing::readFile(job + QStringLiteral("/Block A-B - Data_2024-04-01.csv")),
               testing::readFile(csv));
-    EXPECT_TRUE(message().contains(job)) << message().toStdString();
+    EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job);
+}
+
+TEST_F(ReportSelectionPageTest, TheSavedMessageOpensTheFolderAndStaysUntilTheUserGoesOn) {
+    setSiteName(QStringLiteral("Depot"));
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    const QString folder = tempPath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    _dialogs->folderAnswers.push_back(folder);
+    click(QStringLiteral("Save ALL Reports"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("HomePage"), 20000));
+    const QString job = folder + QStringLiteral("/Depot - 2024-03-05");
+    MessageBar* bar = navigator()->messageBar();
+    QPushButton* open = bar->actionButton();
+    ASSERT_TRUE(open->isVisible());
+    EXPECT_EQ(open->accessibleName(), QStringLiteral("Open folder"));
+    // Longer than any message is shown on a timer.
+    QTest::qWait(10500);
+    EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(_openedFolders, QStringList({job}));
+    EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job);
+    click(QStringLiteral("Create New Report"));
+    EXPECT_EQ(message(), QString());
+}
+
+TEST_F(ReportSelectionPageTest, TheFolderDialogOpensWhereTheLastJobWasSaved) {
+    setSiteName(QStringLiteral("Depot"));
+    const QString folder = tempPath(QStringLiteral("jobs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    _dialogs->folderAnswers.push_back(folder);
+    ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Save ALL Reports"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("HomePage"), 20000));
+    restartStore();
+    page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Save ALL Reports"));  // cancelled
+    EXPECT_EQ(_dialogs->folderStarts, QStringList({QString(), folder}));
 }
 
 TEST_F(ReportSelectionPageTest, CancellingTheFolderDialogChangesNothing) {

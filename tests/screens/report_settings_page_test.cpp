@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
+#include "reports/layout/image_block.h"
 #include "screen_test.h"
 
 namespace qr {
@@ -24,6 +27,18 @@ protected:
     QString logoPath() const { return docs() + QStringLiteral("/quorvane_logo.png"); }
     QString stored(const char* key) const {
         return _store->get(QString::fromLatin1(key)).value_or(QStringLiteral("<absent>"));
+    }
+    // A dialog answer: the file at `name` in the temporary folder, holding `bytes`.
+    std::function<std::optional<platform::PickedFile>()> answer(const QString& name,
+                                                                const QByteArray& bytes) {
+        return [path = tempPath(name), bytes] {
+            return std::optional<platform::PickedFile>(platform::PickedFile{path, bytes});
+        };
+    }
+    // Clicks the logo box (named `name`) and waits until the chosen file has been checked.
+    void pickLogo(ReportSettingsPage* page, const QString& name) {
+        click(name);
+        EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isCheckingLogo(); }, 10000));
     }
     static QByteArray image(const char* format) {
         QImage picture(40, 20, QImage::Format_RGB32);
@@ -80,12 +95,12 @@ TEST_F(ReportSettingsPageTest, LoadsEditsAndSavesTrimmedTextsAndTheSameLogoBytes
 TEST_F(ReportSettingsPageTest, APickedJpegIsStoredUnchangedUnderTheLogoName) {
     QByteArray jpeg = image("JPG");
     ASSERT_TRUE(jpeg.startsWith("\xff\xd8"));
-    _dialogs->imageAnswers = {[] { return std::optional<QByteArray>(); },
-                              [jpeg] { return std::optional<QByteArray>(jpeg); }};
+    _dialogs->imageAnswers = {[] { return std::optional<platform::PickedFile>(); },
+                              answer(QStringLiteral("logo.jpg"), jpeg)};
     ReportSettingsPage* page = open();
-    click(QStringLiteral("Tap to upload logo"));  // cancelled
+    pickLogo(page, QStringLiteral("Tap to upload logo"));  // cancelled
     EXPECT_FALSE(page->logoBytes().has_value());
-    click(QStringLiteral("Tap to upload logo"));
+    pickLogo(page, QStringLiteral("Tap to upload logo"));
     EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(jpeg));
     EXPECT_FALSE(QFile::exists(logoPath())) << "nothing is stored before Save";
     click(QStringLiteral("Save"));
@@ -96,10 +111,11 @@ TEST_F(ReportSettingsPageTest, BackDropsEditsAndPicks) {
     _store->set(QStringLiteral("companyName"), QStringLiteral("Kept"));
     QByteArray logo = image("PNG");
     testing::writeFile(logoPath(), logo);
-    _dialogs->imageAnswers = {[] { return std::optional<QByteArray>("other"); }};
-    open();
+    _dialogs->imageAnswers = {answer(QStringLiteral("other.bmp"), image("BMP"))};
+    ReportSettingsPage* page = open();
     QTest::keyClicks(field(QStringLiteral("Company Name")), QStringLiteral(" and more"));
-    click(QStringLiteral("Company logo, click to change"));
+    pickLogo(page, QStringLiteral("Company logo, click to change"));
+    EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(image("BMP")));
     click(QStringLiteral("Back"));
     EXPECT_EQ(stored("companyName"), QStringLiteral("Kept"));
     EXPECT_EQ(testing::readFile(logoPath()), logo);
@@ -110,10 +126,10 @@ TEST_F(ReportSettingsPageTest, BackDropsEditsAndPicks) {
 
 TEST_F(ReportSettingsPageTest, ALogoThatCannotBeWrittenIsReportedAndTheScreenStays) {
     ASSERT_TRUE(QDir().mkpath(logoPath()));  // a folder where the file should go
-    _dialogs->imageAnswers = {[] { return std::optional<QByteArray>("logo"); }};
-    open();
+    _dialogs->imageAnswers = {answer(QStringLiteral("logo.png"), image("PNG"))};
+    ReportSettingsPage* page = open();
     QTest::keyClicks(field(QStringLiteral("Company Name")), QStringLiteral("Acme"));
-    click(QStringLiteral("Tap to upload logo"));
+    pickLogo(page, QStringLiteral("Tap to upload logo"));
     click(QStringLiteral("Save"));
     EXPECT_EQ(navigator()->top()->objectName(), QStringLiteral("ReportSettingsPage"));
     EXPECT_TRUE(message().startsWith("Could not save the settings.")) << message().toStdString();
@@ -125,7 +141,7 @@ TEST_F(ReportSettingsPageTest, FailuresToReadALogoAreReported) {
     // A documents folder that cannot be created: a plain file stands in the way.
     platform::setDocumentsPath(file(QStringLiteral("plain"), "x") + QStringLiteral("/Documents"));
     _store->set(QStringLiteral("companyName"), QStringLiteral("Stored"));
-    _dialogs->imageAnswers = {[]() -> std::optional<QByteArray> {
+    _dialogs->imageAnswers = {[]() -> std::optional<platform::PickedFile> {
         throw Error(QStringLiteral("/pictures/logo.png"), QStringLiteral("permission denied"));
     }};
     open();
@@ -140,6 +156,82 @@ TEST_F(ReportSettingsPageTest, KeyboardRunsTopToBottom) {
     open();
     EXPECT_EQ(tabOrder(), QStringList({"Back", "Tap to upload logo", "Company Name",
                                        "Email Address", "Phone Number", "Save"}));
+}
+
+TEST_F(ReportSettingsPageTest, ALogoTheReportsCannotPrintIsRefusedAndTheStoredOneStays) {
+    const QByteArray stored = image("PNG");
+    testing::writeFile(logoPath(), stored);
+    QByteArray truncated = image("PNG");
+    truncated.truncate(truncated.size() / 2);
+    // A PNG whose header claims 30,000 x 30,000 pixels: refused before anything is decoded.
+    QByteArray huge = image("PNG");
+    const char side[] = {0, 0, 0x75, 0x30};
+    huge.replace(16, 4, side, 4);
+    huge.replace(20, 4, side, 4);
+    quint32 crc = 0xFFFFFFFFu;  // the header chunk's CRC-32, over its type and data
+    for (char ch : huge.mid(12, 17)) {
+        crc ^= quint8(ch);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+    huge.replace(29, 4, crcBytes, 4);
+    struct Case {
+        const char* name;
+        QString file;
+        QByteArray bytes;
+        const char* reason;  // in the message, after the file's path
+    };
+    const Case cases[] = {
+        {"not an image", "notes.png", "just some text", "is not an image that can be read"},
+        {"a WebP file", "logo.webp", QByteArrayLiteral("RIFF\x24\0\0\0WEBPVP8 \x18\0\0\0"),
+         "is not an image that can be read"},
+        {"a truncated PNG", "cut.png", truncated, "is not an image that can be read"},
+        {"an image of 900 million pixels", "huge.png", huge, "too large (30000 × 30000 pixels)"},
+    };
+    ReportSettingsPage* page = open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _dialogs->imageAnswers = {answer(c.file, c.bytes)};
+        pickLogo(page, QStringLiteral("Company logo, click to change"));
+        const QString prefix =
+            QStringLiteral("This logo cannot be printed. ") + tempPath(c.file) + ": ";
+        EXPECT_TRUE(message().startsWith(prefix)) << message().toStdString();
+        EXPECT_TRUE(message().contains(QString::fromUtf8(c.reason))) << message().toStdString();
+        EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(stored));
+    }
+    click(QStringLiteral("Save"));
+    EXPECT_EQ(testing::readFile(logoPath()), stored);
+}
+
+TEST_F(ReportSettingsPageTest, TheDialogOffersOnlyFormatsThatPrintAndOpensWhereTheLastLogoWas) {
+    const QString folder = tempPath(QStringLiteral("pictures"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    _dialogs->imageAnswers = {[folder] {
+        return std::optional<platform::PickedFile>(
+            platform::PickedFile{folder + QStringLiteral("/logo.png"), image("PNG")});
+    }};
+    ReportSettingsPage* page = open();
+    pickLogo(page, QStringLiteral("Tap to upload logo"));
+    const QStringList offered = _dialogs->imageFormats;
+    EXPECT_TRUE(offered.contains(QStringLiteral("png")));
+    EXPECT_TRUE(offered.contains(QStringLiteral("jpg")));
+    // WebP only where this system's image readers can decode it.
+    EXPECT_EQ(offered.contains(QStringLiteral("webp")),
+              QImageReader::supportedImageFormats().contains("webp"));
+    // Every offered format that can be written here prints: the reports decode it.
+    for (const QString& format : offered) {
+        if (!QImageWriter::supportedImageFormats().contains(format.toLatin1())) continue;
+        SCOPED_TRACE(format.toStdString());
+        const QByteArray bytes = image(format.toLatin1().constData());
+        if (bytes.isEmpty()) continue;
+        EXPECT_NO_THROW(layout::decodeImage(bytes));
+    }
+    click(QStringLiteral("Back"));
+    restartStore();
+    open();
+    click(QStringLiteral("Tap to upload logo"));  // cancelled
+    EXPECT_EQ(_dialogs->imageStarts, QStringList({QString(), folder}));
 }
 
 }  // namespace

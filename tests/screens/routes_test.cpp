@@ -1,11 +1,10 @@
-#include "widgets/route_table.h"
-
 #include <QLabel>
 
 #include "location_editor_page.h"
 #include "pdf_viewer_page.h"
 #include "screen_test.h"
 #include "site_details_page.h"
+#include "widgets/route_table.h"
 
 namespace qr {
 namespace {

@@ -3,30 +3,52 @@
 #include <QDir>
 
 #include "main.h"
+#include "widgets/folder_opener.h"
 
 namespace qr::testing {
 
-QStringList FakeFileDialogs::openCsvFiles(QWidget*) {
+QStringList FakeFileDialogs::openCsvFiles(QWidget*, const QString& startFolder) {
     ++csvCalls;
+    csvStarts.append(startFolder);
     if (csvAnswers.empty()) return {};
     QStringList answer = csvAnswers.front();
     csvAnswers.pop_front();
     return answer;
 }
 
-QString FakeFileDialogs::chooseFolder(QWidget*, const QString& title) {
+QString FakeFileDialogs::chooseFolder(QWidget*, const QString& title, const QString& startFolder) {
     folderTitles.append(title);
+    folderStarts.append(startFolder);
     if (folderAnswers.empty()) return {};
     QString answer = folderAnswers.front();
     folderAnswers.pop_front();
     return answer;
 }
 
-std::optional<QByteArray> FakeFileDialogs::openImageBytes(QWidget*) {
+std::optional<platform::PickedFile> FakeFileDialogs::openImage(QWidget*, const QStringList& formats,
+                                                               const QString& startFolder) {
+    imageFormats = formats;
+    imageStarts.append(startFolder);
     if (imageAnswers.empty()) return std::nullopt;
     auto answer = imageAnswers.front();
     imageAnswers.pop_front();
     return answer();
+}
+
+QString FakeFileDialogs::savePdfFile(QWidget*, const QString&, const QString& suggestedPath) {
+    saveSuggestions.append(suggestedPath);
+    if (saveAnswers.empty()) return {};
+    QString answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+bool FakePrintDialog::choose(QWidget*, QPrinter& printer, int pageCount, int currentPage) {
+    opened.append({pageCount, currentPage});
+    if (answers.empty()) return false;
+    auto answer = answers.front();
+    answers.pop_front();
+    return answer(printer);
 }
 
 void ScreenTest::SetUp() {
@@ -34,6 +56,12 @@ void ScreenTest::SetUp() {
     ASSERT_TRUE(QDir().mkpath(docs()));
     _dialogs = std::make_shared<FakeFileDialogs>();
     platform::FileDialogs::setShared(_dialogs);
+    _printDialog = std::make_shared<FakePrintDialog>();
+    platform::PrintDialog::setShared(_printDialog);
+    platform::setFolderOpener([this](const QString& folder) {
+        _openedFolders.append(folder);
+        return true;
+    });
     _navigator.reset(MyApp::build());
     _navigator->resize(900, 700);
     _navigator->show();
@@ -45,6 +73,8 @@ void ScreenTest::TearDown() {
     // Pages popped during the test are deleted later; let that happen inside the test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::FileDialogs::setShared(nullptr);
+    platform::PrintDialog::setShared(nullptr);
+    platform::setFolderOpener({});
     IsolatedTest::TearDown();
 }
 

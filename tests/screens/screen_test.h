@@ -8,27 +8,48 @@
 #include <functional>
 #include <optional>
 
+#include "test_support.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/navigator.h"
-#include "test_support.h"
+#include "widgets/print_dialog.h"
 
 namespace qr::testing {
 
 /// File dialogs that answer with what the test queued, in order; an empty queue answers as a
-/// cancelled dialog does.
+/// cancelled dialog does. Each records the folder it was opened in.
 class FakeFileDialogs : public platform::FileDialogs {
 public:
-    QStringList openCsvFiles(QWidget*) override;
-    QString chooseFolder(QWidget*, const QString&) override;
-    std::optional<QByteArray> openImageBytes(QWidget*) override;
+    QStringList openCsvFiles(QWidget*, const QString& startFolder) override;
+    QString chooseFolder(QWidget*, const QString& title, const QString& startFolder) override;
+    std::optional<platform::PickedFile> openImage(QWidget*, const QStringList& formats,
+                                                  const QString& startFolder) override;
+    QString savePdfFile(QWidget*, const QString& title, const QString& suggestedPath) override;
 
     std::deque<QStringList> csvAnswers;
     std::deque<QString> folderAnswers;
-    /// Each image answer either gives bytes (or cancels) or throws.
-    std::deque<std::function<std::optional<QByteArray>()>> imageAnswers;
+    /// Each image answer either gives a file (or cancels) or throws.
+    std::deque<std::function<std::optional<platform::PickedFile>()>> imageAnswers;
+    std::deque<QString> saveAnswers;
     int csvCalls = 0;
     /// The title of every folder dialog opened, in order.
     QStringList folderTitles;
+    /// The folder each kind of dialog was opened in, in order.
+    QStringList csvStarts, folderStarts, imageStarts;
+    /// The path each save dialog offered.
+    QStringList saveSuggestions;
+    /// The formats the last image dialog offered.
+    QStringList imageFormats;
+};
+
+/// A print dialog that answers with what the test queued: each answer sets the printer up and
+/// says whether to print. An empty queue answers as a cancelled dialog does.
+class FakePrintDialog : public platform::PrintDialog {
+public:
+    bool choose(QWidget*, QPrinter& printer, int pageCount, int currentPage) override;
+
+    std::deque<std::function<bool(QPrinter&)>> answers;
+    /// The page count and current page each dialog was opened with.
+    QList<std::pair<int, int>> opened;
 };
 
 /// A screen test: its own documents folder and settings file, fake dialogs, and the whole
@@ -60,6 +81,9 @@ protected:
     QString file(const QString& name, const QByteArray& bytes) const;
 
     std::shared_ptr<FakeFileDialogs> _dialogs;
+    std::shared_ptr<FakePrintDialog> _printDialog;
+    /// The folders "Open folder" asked the desktop to show.
+    QStringList _openedFolders;
     std::unique_ptr<Navigator> _navigator;
 };
 

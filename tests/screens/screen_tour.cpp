@@ -21,9 +21,9 @@
 #include "location_editor_page.h"
 #include "main.h"
 #include "platform/documents_folder.h"
-#include "widgets/file_dialogs.h"
 #include "platform/key_value_store.h"
 #include "report_selection_page.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
 
@@ -58,7 +58,7 @@ QString writeSamples(const QString& dir) {
 class FolderAnswer : public qr::platform::QtFileDialogs {
 public:
     explicit FolderAnswer(QString folder) : _folder(std::move(folder)) {}
-    QString chooseFolder(QWidget*, const QString&) override { return _folder; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return _folder; }
 
 private:
     QString _folder;
@@ -96,6 +96,9 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
                          QVariantMap{{"rows", QVariant::fromValue(rows)}, {"csvPath", csv}});
     auto* editor = qobject_cast<qr::LocationEditorPage*>(navigator->top());
     save(window, out, QStringLiteral("location_editor"));
+    QTest::keyClicks(editor->filter(), QStringLiteral("o"));
+    save(window, out, QStringLiteral("location_editor_filtered"));
+    editor->filter()->clear();
     QLineEdit* room = editor->column(QStringLiteral("Rooms"))->fieldAt(1);
     room->setFocus();
     QTest::keyClick(room, Qt::Key_End);
@@ -119,7 +122,7 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     QTest::qWait(900);
     window->grab().save(out + QStringLiteral("/save_all_progress.png"));
     (void)waitForTop(navigator, "HomePage", 120000);
-    window->grab().save(out + QStringLiteral("/home_after_save_all.png"));
+    save(window, out, QStringLiteral("home_after_save_all"));
     qr::platform::FileDialogs::setShared(nullptr);
 }
 
@@ -175,6 +178,10 @@ int main(int argc, char** argv) {
 
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
     save(&window, out, QStringLiteral("site_details"));
+    // The smallest the window can be made: the form scrolls.
+    window.resize(640, 480);
+    QTest::qWait(150);
+    window.grab().save(out + QStringLiteral("/site_details_640x480.png"));
     navigator->showMessage(QStringLiteral("Could not read the CSV file. /data/job.csv: line 3 is "
                                           "not valid UTF-8"),
                            qr::MessageBar::Kind::Error);
@@ -189,6 +196,13 @@ int main(int argc, char** argv) {
             QTest::mouseClick(w, Qt::LeftButton);
     }
     save(&window, out, QStringLiteral("report_settings"));
+    navigator->showMessage(
+        QStringLiteral("This logo cannot be printed. /home/user/Pictures/logo.webp: "
+                       "the image data (5120 bytes) is not an image that can be "
+                       "read (Unsupported image format); use a PNG or JPEG file"),
+        qr::MessageBar::Kind::Error);
+    save(&window, out, QStringLiteral("report_settings_refused"));
+    navigator->messageBar()->hide();
     navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/sample.pdf"}});
     save(&window, out, QStringLiteral("pdf_viewer"));
     navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/gone.pdf"}});

@@ -1,5 +1,6 @@
 // One job through the window, as a user runs it: exports chosen, site details typed,
 // locations corrected, a report previewed, every report saved into a folder.
+#include <QAccessible>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,10 +17,30 @@ namespace {
 
 const QByteArray kHeader = "Test ID,Date,Site,Building,Room,Appliance,Result,Tester Name\n";
 
-class WholeJobTest : public testing::ScreenTest {
+// How the user's text reaches the fields.
+enum class Input {
+    Typed,       // key presses
+    Accessible,  // set through the accessibility interface, as screen readers, voice control
+                 // and test tools do
+};
+
+class WholeJobTest : public testing::ScreenTest, public ::testing::WithParamInterface<Input> {
 protected:
-    // Gives the field of `column` that shows `text` (under `caption`, when given) a new text,
-    // typed as a user would.
+    // Replaces the whole text of `edit` with `text`, the way of this run.
+    static void enter(QLineEdit* edit, const QString& text) {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        if (GetParam() == Input::Typed) {
+            edit->selectAll();
+            QTest::keyClicks(edit, text);
+            return;
+        }
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(edit);
+        ASSERT_NE(iface, nullptr);
+        ASSERT_NE(iface->editableTextInterface(), nullptr);
+        iface->editableTextInterface()->replaceText(0, int(edit->text().size()), text);
+    }
+    // Gives the field of `column` that shows `text` (under `caption`, when given) a new text.
     void rename(const QString& column, const QString& text, const QString& typed,
                 const QString& caption = QString()) {
         auto* editor = topAs<LocationEditorPage>();
@@ -35,9 +56,7 @@ protected:
         QLineEdit* edit = list->fieldAt(index);
         ASSERT_NE(edit, nullptr);
         EXPECT_EQ(edit->accessibleName(), QStringLiteral("%1 %2").arg(column).arg(index + 1));
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, typed);
+        enter(edit, typed);
     }
     // The text a PDF reader gets out of the file, or the empty text without one.
     static QString pdfText(const QString& path) {
@@ -49,7 +68,7 @@ protected:
     }
 };
 
-TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
+TEST_P(WholeJobTest, FromTheHomeScreenToASavedJob) {
     const QString first =
         file(QStringLiteral("morning.csv"), kHeader +
                                                 "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n"
@@ -66,8 +85,7 @@ TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
-    field(QStringLiteral("Site Name"))->clear();
-    QTest::keyClicks(field(QStringLiteral("Site Name")), QStringLiteral("North Depot"));
+    enter(field(QStringLiteral("Site Name")), QStringLiteral("North Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
     EXPECT_NE(named(QStringLiteral("3 entries")), nullptr);
@@ -80,6 +98,8 @@ TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
     auto* editor = topAs<LocationEditorPage>();
     EXPECT_EQ(editor->column(QStringLiteral("Rooms"))->texts(),
               QStringList({"KITCHEN", "STAFF KITCHEN", "OFFICE"}));
+    EXPECT_EQ(editor->column(QStringLiteral("Buildings"))->texts(),
+              QStringList({"ANNEX", "MAIN BLOCK"}));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
     auto* selection = topAs<ReportSelectionPage>();
@@ -104,6 +124,9 @@ TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
     EXPECT_EQ(navigator()->depth(), 1);
 
     const QString job = out + QStringLiteral("/North Depot - 2024-03-06");
+    EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job);
+    QTest::mouseClick(navigator()->messageBar()->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(_openedFolders, QStringList({job}));
     EXPECT_EQ(QDir(job).entryList(QDir::Files, QDir::Name),
               QStringList({"North Depot - Appliance_Register_2024-03-06.pdf",
                            "North Depot - Data_2024-03-06.csv",
@@ -124,6 +147,12 @@ TEST_F(WholeJobTest, FromTheHomeScreenToASavedJob) {
         EXPECT_FALSE(fails.contains(QStringLiteral("Kettle"))) << fails.toStdString();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOfEnteringText, WholeJobTest,
+                         ::testing::Values(Input::Typed, Input::Accessible),
+                         [](const ::testing::TestParamInfo<Input>& info) {
+                             return info.param == Input::Typed ? "Typed" : "Accessible";
+                         });
 
 }  // namespace
 }  // namespace qr
