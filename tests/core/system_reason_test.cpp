@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "core/save_all.h"
+#include "models/report_context.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -45,7 +46,7 @@ TEST_F(SystemReasonTest, EveryFailureCarriesTheSystemsReason) {
          plain + "/Documents: the documents folder could not be created (Not a directory)"},
         {"the Save ALL job folder",
          [&] {
-             saveAllReports(csv, {"S", "", "", "", ""}, plain, {});
+             saveAllReports(csv, {"S", "", "", "", ""}, ReportContext{}, plain, {});
          },
          plain + "/S - 2024-04-01: the folder could not be created (Not a directory)"},
         {"a file written into a folder that is a file",
