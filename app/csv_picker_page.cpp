@@ -2,12 +2,14 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/column_match.h"
 #include "core/csv_merge.h"
 #include "platform/errors.h"
 #include "widgets/background_task.h"
@@ -102,8 +104,9 @@ void CsvPickerPage::refresh() {
     _main->setAccessibleName(mainText);
     theme::styleButton(_main, any ? kNearBlack : theme::kAccent, Qt::white, 16, 22);
     _continue->setVisible(any);
-    // Keep the keyboard order top to bottom: the chips' "Clear All" comes before the buttons.
-    if (auto* clear = _selection->findChild<QPushButton*>()) setTabOrder(clear, _main);
+    // Keep the keyboard order top to bottom: the chips' buttons come before the main ones.
+    const auto chipButtons = _selection->findChildren<QPushButton*>();
+    if (!chipButtons.isEmpty()) setTabOrder(chipButtons.last(), _main);
     setTabOrder(_main, _continue);
 }
 
@@ -157,23 +160,52 @@ QWidget* CsvPickerPage::buildChips() {
                        "none; padding: 8px 12px; } QPushButton:focus { "
                        "color: #F73104; }"));
     connect(clear, &QPushButton::clicked, this, &CsvPickerPage::clearAll);
-    layout->addWidget(clear, 0, Qt::AlignHCenter);
+    // Beside it, the way to choose the columns by hand even when the export is a known one.
+    auto* match = new QPushButton(QStringLiteral("Match Columns"), box);
+    match->setAccessibleName(match->text());
+    match->setFlat(true);
+    match->setCursor(Qt::PointingHandCursor);
+    match->setStyleSheet(clear->styleSheet());
+    match->setToolTip(QStringLiteral("Merge the files and choose which column holds each field"));
+    connect(match, &QPushButton::clicked, this, &CsvPickerPage::continueToColumnMatch);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(clear);
+    buttons->addWidget(match);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     return box;
 }
 
 void CsvPickerPage::continueToSiteDetails() {
+    continueAfterMerge(false);
+}
+
+void CsvPickerPage::continueToColumnMatch() {
+    continueAfterMerge(true);
+}
+
+void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
-    runInBackground<QString>(
-        this, [paths = _paths] { return mergeCsvFiles(paths); },
-        [this](TaskOutcome<QString> outcome) {
+    // The merged file's path, and the screen that comes next.
+    using Merged = std::pair<QString, QString>;
+    runInBackground<Merged>(
+        this,
+        [paths = _paths, matchColumns] {
+            QString merged = mergeCsvFiles(paths);
+            bool match = matchColumns || columns::fileNeedsMatch(merged);
+            return Merged{
+                merged, match ? QStringLiteral("/column_match") : QStringLiteral("/site_details")};
+        },
+        [this](TaskOutcome<Merged> outcome) {
             _merging = false;
             if (!outcome.ok()) {
                 showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
                             MessageBar::Kind::Error);
-            } else if (!outcome.value->isEmpty() && isShownScreen(this)) {
-                Navigator::of(this)->pushNamed(QStringLiteral("/site_details"),
-                                               QStringList{*outcome.value});
+            } else if (!outcome.value->first.isEmpty() && isShownScreen(this)) {
+                Navigator::of(this)->pushNamed(outcome.value->second,
+                                               QStringList{outcome.value->first});
             }
         });
 }

@@ -11,7 +11,9 @@ namespace qr {
 
 /// The first step of a job: the user chooses one or more CSV exports (with the file dialog,
 /// as often as needed, or by dropping files from the file manager); "Continue" merges them
-/// into "merged.csv" in the documents folder and opens the site details screen with it.
+/// into "merged.csv" in the documents folder and opens the site details screen with it, or
+/// first the column match screen when the export's columns are not the ones the program knows
+/// ("Match Columns" opens it in any case).
 class CsvPickerPage : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
     /// Merges the chosen files and, if this screen is still shown, opens the site details
     /// screen with the merged file. On failure the screen stays as it was and says why.
     void continueToSiteDetails();
+    /// The same, always through the column match screen.
+    void continueToColumnMatch();
     /// Empties the selection.
     void clearAll();
 
@@ -40,6 +44,7 @@ protected:
 
 private:
     void addFiles(const QStringList& paths);
+    void continueAfterMerge(bool matchColumns);
     void refresh();
     QWidget* _csvChip(const QString& label);
     QWidget* _buildNoFilePlaceholder();

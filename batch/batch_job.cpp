@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "core/column_match.h"
 #include "core/csv_merge.h"
 #include "csv_parser.h"
 #include "location_editor_controller.h"
@@ -92,6 +94,7 @@ void runBatchJob(const BatchOptions& options,
         if (QFileInfo(csv).size() == 0) throw Error(csv, QStringLiteral("is empty"));
     }
     std::optional<QByteArray> logo = logoForRun(options);
+    std::shared_ptr<platform::KeyValueStore> settings = platform::KeyValueStore::shared();
     auto store = storeForRun(options);
 
     QTemporaryDir work;
@@ -109,6 +112,10 @@ void runBatchJob(const BatchOptions& options,
         fileio::writeAtomically(work.filePath(ReportSettings::logoFileName()), *logo);
     }
     QString merged = mergeCsvFiles(options.csvFiles);
+    for (const QString& line : columns::matchMergedColumns(merged, options.csvFiles.value(0),
+                                                           options.columnMap, *settings)) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(line));
+    }
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
     if (rows->isEmpty()) {
         // A report of nothing is never what a script meant to make.

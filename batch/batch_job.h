@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/column_match.h"
 #include "core/report_selection.h"
 
 namespace qr::batch {
@@ -17,14 +18,17 @@ struct BatchOptions {
     std::optional<QString> siteName, siteAddress, sitePhone, siteEmail, siteTester;
     std::optional<QString> companyName, companyEmail, companyPhone;
     std::optional<QString> logoFile;
-    QSet<ReportKind> reports;  ///< empty: every applicable report
+    QSet<ReportKind> reports;             ///< empty: every applicable report
+    QList<columns::HandMatch> columnMap;  ///< columns matched by hand (--map)
 };
 
 /// The report chosen by its command-line name (register, totals, fails, rcd, microwave,
 /// emergency), or nothing.
 std::optional<ReportKind> reportByName(const QString& name);
 
-/// Runs a whole job: merges the exports, applies the location clean-up as found, and writes
+/// Runs a whole job: merges the exports, matches the columns of an export from another
+/// package (remembered, guessed or set by hand; each matched column is reported on standard
+/// error), applies the location clean-up as found, and writes
 /// the job folder into `outDir`. Working files go to a temporary folder that is removed
 /// afterwards; the stored settings are read, never written. `onWritten` hears of each file
 /// written. Throws qr::Error at the first failure; files already written stay.

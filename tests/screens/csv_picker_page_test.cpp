@@ -65,7 +65,8 @@ TEST_F(CsvPickerPageTest, EachUseOfTheDialogAddsToTheSelection) {
     EXPECT_EQ(_page->selectedNames(), QStringList({"site a.csv", "b.txt", "site a.csv"}));
     EXPECT_EQ(chips(), QStringList({"site a.csv", "b.txt", "site a.csv"}));
     EXPECT_FALSE(showsPlaceholder());
-    EXPECT_EQ(tabOrder(), QStringList({"Back", "Clear All", "Add More CSVs", "Continue"}));
+    EXPECT_EQ(tabOrder(),
+              QStringList({"Back", "Clear All", "Match Columns", "Add More CSVs", "Continue"}));
 }
 
 TEST_F(CsvPickerPageTest, SixChipsAtMostThenACountOfTheRest) {
@@ -98,15 +99,15 @@ TEST_F(CsvPickerPageTest, SixChipsAtMostThenACountOfTheRest) {
 }
 
 TEST_F(CsvPickerPageTest, ContinueMergesAndOpensSiteDetailsAndBackKeepsTheSelection) {
-    QString a = file(QStringLiteral("a.csv"), "Tag,Room\r\n1,Office\r\n2,Hall\r\n");
-    QString b = file(QStringLiteral("b.csv"), "Tag,Room\n3,Lab");
+    QString a = file(QStringLiteral("a.csv"), "Tag ID,Room\r\n1,Office\r\n2,Hall\r\n");
+    QString b = file(QStringLiteral("b.csv"), "Tag ID,Room\n3,Lab");
     _dialogs->csvAnswers = {{a, b}};
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     QString merged = docs() + QStringLiteral("/merged.csv");
     EXPECT_EQ(topAs<SiteDetailsPage>()->paths(), QStringList({merged}));
-    EXPECT_EQ(testing::readFile(merged), QByteArray("Tag,Room\n1,Office\n2,Hall\n3,Lab"));
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Tag ID,Room\n1,Office\n2,Hall\n3,Lab"));
 
     click(QStringLiteral("Back"));
     EXPECT_EQ(navigator()->top(), _page);
