@@ -101,6 +101,7 @@ ColumnMatchPage::ColumnMatchPage(const QStringList& paths, QWidget* parent)
     _grid->setHorizontalSpacing(14);
     _grid->setVerticalSpacing(6);
     _grid->setColumnStretch(2, 1);
+    _grid->setRowStretch(columns::kFieldCount, 1);  // rows stay together in a tall window
     _scroll->setWidget(_table);
     _scroll->hide();
     column->addWidget(_scroll, 1);
@@ -226,7 +227,12 @@ void ColumnMatchPage::_showSamples(columns::Field field) {
     } else if (_samples.value(column).isEmpty()) {
         line->setText(QStringLiteral("(empty)"), true);
     } else {
-        line->setText(_samples[column].join(QStringLiteral(", ")), false);
+        // Shown as the reports will read them.
+        QStringList values = _samples[column];
+        if (field == columns::Field::Result) {
+            for (QString& value : values) value = columns::resultAsRead(value);
+        }
+        line->setText(values.join(QStringLiteral(", ")), false);
     }
     box->setAccessibleDescription(line->text());
 }

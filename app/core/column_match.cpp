@@ -167,13 +167,12 @@ QByteArrayView withoutByteOrderMark(QByteArrayView line) {
     return line.startsWith("\xEF\xBB\xBF") ? line.sliced(3) : line;
 }
 
-// "P" and "F", as some instruments write results, in the words the reports count.
-QByteArrayView resultWord(QByteArrayView field) {
-    if (field.size() > 8) return field;
+// "P" and "F", as some packages write results, in the words the reports count.
+QByteArray resultWord(QByteArrayView field) {
+    if (field.size() > 8) return field.toByteArray();
     QString value = CsvParser::_cleanValue(QString::fromUtf8(field).remove(QLatin1Char('"')));
-    if (value.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return "Pass";
-    if (value.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0) return "Fail";
-    return field;
+    QString read = resultAsRead(value);
+    return read == value ? field.toByteArray() : read.toUtf8();
 }
 
 // The column of a hand-set match: the name as written, else in any case, else by compact name.
@@ -395,6 +394,13 @@ void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, con
               QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
 }
 
+QString resultAsRead(const QString& value) {
+    QStringView v = text::trimmedView(value);
+    if (v.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return QStringLiteral("Pass");
+    if (v.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0) return QStringLiteral("Fail");
+    return value;
+}
+
 QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const ColumnSet& columns,
                           const Match& match) {
     // Where each output column comes from: the matched ones in field order under their
@@ -431,8 +437,10 @@ QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const Colu
                 slot.column < fields.size() ? fields[slot.column] : QByteArrayView();
             if (header && !slot.heading.isEmpty()) {
                 out.append(slot.heading);
+            } else if (!header && slot.result) {
+                appendField(out, resultWord(field));
             } else {
-                appendField(out, !header && slot.result ? resultWord(field) : field);
+                appendField(out, field);
             }
         }
         for (qsizetype j = columns.size(); j < fields.size(); ++j) {

@@ -106,6 +106,10 @@ std::optional<Match> rememberedMatch(const platform::KeyValueStore& store,
 /// store cannot save it.
 void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, const Match& match);
 
+/// A value of a matched result column as the reports get it: "P" and "F" (any case, around
+/// white space) are "Pass" and "Fail"; anything else is unchanged.
+QString resultAsRead(const QString& value);
+
 /// The CSV text with the match applied: each matched column first, in field order, under its
 /// field's heading, then every other column as it was, in its place; the data lines follow
 /// the same order, fields beyond the header stay at the end. "P" and "F" in a matched result

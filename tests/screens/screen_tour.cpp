@@ -189,6 +189,10 @@ int main(int argc, char** argv) {
     auto* match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match"));
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/job.csv"});
+    match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
+    save(&window, out, QStringLiteral("column_match_partly_known"));
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
     save(&window, out, QStringLiteral("site_details"));
     navigator->showMessage(QStringLiteral("Could not read the CSV file. /data/job.csv: line 3 is "
