@@ -62,11 +62,15 @@ private:
 struct Loaded {
     columns::Proposal proposal;
     QList<QStringList> samples;
+    QString storeProblem;  ///< why the remembered match could not be read, if it could not
 };
 
+// A column as the drop-downs list it: its name, cut short when it is very long.
 QString columnTitle(const columns::ColumnSet& set, int column) {
+    constexpr int kMaxName = 60;
     const QString& name = set.names[column];
-    return name.isEmpty() ? QStringLiteral("(column %1)").arg(column + 1) : name;
+    if (name.isEmpty()) return QStringLiteral("(column %1)").arg(column + 1);
+    return name.size() > kMaxName ? name.left(kMaxName) + QChar(0x2026) : name;
 }
 
 }  // namespace
@@ -128,7 +132,15 @@ void ColumnMatchPage::_load() {
     runInBackground<Loaded>(
         this,
         [path, store] {
-            Loaded loaded{columns::proposeMatch(path, *store), {}};
+            Loaded loaded;
+            try {
+                loaded.proposal = columns::proposeMatch(path, *store);
+            } catch (const Error& error) {
+                if (error.file() == path) throw;
+                // A settings file that cannot be read costs the remembered match, not the job.
+                loaded.storeProblem = error.message();
+                loaded.proposal = columns::proposeMatch(path, platform::MemoryStore());
+            }
             loaded.samples = columns::sampleValues(loaded.proposal.csv, path);
             return loaded;
         },
@@ -140,6 +152,12 @@ void ColumnMatchPage::_load() {
                 return;
             }
             _show(std::move(outcome.value->proposal), std::move(outcome.value->samples));
+            if (!outcome.value->storeProblem.isEmpty()) {
+                showMessage(this,
+                            QStringLiteral("Could not read the remembered column matches. ") +
+                                outcome.value->storeProblem,
+                            MessageBar::Kind::Error);
+            }
         });
 }
 

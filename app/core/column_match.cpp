@@ -132,11 +132,41 @@ bool readByItsName(const QString& key) {
     return Appliance::readsColumnKey(key) || locationKeys.contains(key);
 }
 
+// The columns for a message: each name quoted and cut short when it is very long (a file of
+// one 50 MB line is a header of one column), and at most the first forty of them.
 QString quotedNames(const ColumnSet& columns) {
+    constexpr int kMaxColumns = 40;
+    constexpr int kMaxName = 60;
     QStringList quoted;
-    for (const QString& name : columns.names)
-        quoted.append(QLatin1Char('"') + name + QLatin1Char('"'));
+    for (int i = 0; i < columns.size() && i < kMaxColumns; ++i) {
+        const QString& name = columns.names[i];
+        QString shown = name.size() > kMaxName ? name.left(kMaxName) + QChar(0x2026) : name;
+        quoted.append(QLatin1Char('"') + shown + QLatin1Char('"'));
+    }
+    if (columns.size() > kMaxColumns) {
+        quoted.append(QStringLiteral("and %1 more").arg(columns.size() - kMaxColumns));
+    }
     return quoted.join(QStringLiteral(", "));
+}
+
+// True when a data line holds a value, as the reader keeps a row: a header alone, or lines of
+// empty fields, need no match (the job then finds no rows and says so).
+bool hasDataRows(const QByteArray& csv, const QString& path) {
+    bool found = false;
+    qsizetype columns = 0;
+    fileio::forEachUtf8LineBytes(csv, path, [&](QByteArrayView line, qsizetype number) {
+        if (found) return;
+        QString text = QString::fromUtf8(line);
+        QStringList fields = CsvParser::_parseCsvLine(text);
+        if (number == 1) {
+            columns = fields.size();
+            return;
+        }
+        for (qsizetype j = 0; j < fields.size() && j < columns && !found; ++j) {
+            found = !text::isBlank(CsvParser::_cleanValue(fields[j]));
+        }
+    });
+    return found;
 }
 
 // The fields of one line as written, quotes kept, split at commas outside quotes exactly as the
@@ -318,7 +348,7 @@ bool needsMatch(const ColumnSet& columns) {
 bool fileNeedsMatch(const QString& path) {
     std::optional<QByteArray> csv = fileio::readIfExists(path);
     if (!csv || csv->isEmpty()) return false;
-    return needsMatch(columnSetOfText(*csv, path));
+    return needsMatch(columnSetOfText(*csv, path)) && hasDataRows(*csv, path);
 }
 
 Match emptyMatch() {
@@ -513,6 +543,7 @@ QStringList matchMergedColumns(const QString& mergedPath, const QString& source,
     Proposal proposal = proposeMatch(mergedPath, store);
     const ColumnSet& columns = proposal.columns;
     if (columns.size() == 0 || (!needsMatch(columns) && hand.isEmpty())) return {};
+    if (!hasDataRows(proposal.csv, mergedPath)) return {};
     Match match = proposal.match;
     applyHandMatches(columns, match, hand, source);
     if (!identifiesItems(columns, match)) {

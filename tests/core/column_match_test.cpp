@@ -361,6 +361,26 @@ TEST_F(MergedColumnsTest, WhatCannotBeMatchedIsAnErrorNamingTheFile) {
         EXPECT_EQ(errorOf(path, c.hand), c.message);
         EXPECT_EQ(testing::readFile(path), c.csv);  // left as it was
     }
+    // A very long header is cut short in the message.
+    QString path = merged(QByteArray(100, 'x') + ",Size\nred,4");
+    EXPECT_EQ(errorOf(path, {}),
+              "po.csv: no column could be read as Test ID, Tag ID, Appliance or Result (its "
+              "columns: \"" +
+                  QString(60, 'x') + QChar(0x2026) +
+                  "\", \"Size\"); name the columns with --map \"COLUMN=FIELD\"");
+}
+
+TEST_F(MergedColumnsTest, AnExportWithoutDataRowsIsLeftForTheJobToRefuse) {
+    for (const QByteArray& csv :
+         {QByteArray("Colour,Size"), QByteArray("Colour,Size\n\n,\n\"\",00")}) {
+        SCOPED_TRACE(csv.toStdString());
+        QString path = merged(csv);
+        EXPECT_FALSE(columns::fileNeedsMatch(path));
+        EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", {}, *_store), QStringList());
+        EXPECT_EQ(testing::readFile(path), csv);
+    }
+    EXPECT_TRUE(columns::fileNeedsMatch(merged("Colour,Size\n,4")));
+    EXPECT_FALSE(columns::fileNeedsMatch(tempPath("missing.csv")));
 }
 
 }  // namespace

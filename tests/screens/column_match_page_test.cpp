@@ -123,6 +123,20 @@ TEST_F(ColumnMatchPageTest, ARememberedMatchIsPresetInsteadOfTheGuess) {
               "Harbour Foods, Harbour Foods, Harbour Foods");
 }
 
+TEST_F(ColumnMatchPageTest, ADamagedSettingsFileCostsOnlyTheRememberedMatch) {
+    const QByteArray damaged("\x89PNG\r\n\x1a\n\x00\x00binary", 16);
+    testing::writeFile(settingsFile(), damaged);
+    restartStore();
+    pickAndPress({file(QStringLiteral("po.csv"), kForeign)}, QStringLiteral("Continue"),
+                 QStringLiteral("ColumnMatchPage"));
+    EXPECT_EQ(chooser(QStringLiteral("Test ID"))->currentText(), "Asset Id");  // the guess
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }));
+    EXPECT_TRUE(message().startsWith("Could not read the remembered column matches. " +
+                                     settingsFile() + ": the settings file is damaged"))
+        << message().toStdString();
+    EXPECT_EQ(testing::readFile(settingsFile()), damaged);
+}
+
 TEST_F(ColumnMatchPageTest, AMatchThatListsNothingIsRefused) {
     pickAndPress({file(QStringLiteral("po.csv"), kForeign)}, QStringLiteral("Continue"),
                  QStringLiteral("ColumnMatchPage"));
