@@ -1,6 +1,7 @@
 # The core layer's sources, relative to app/. One list, read by app/CMakeLists.txt and by the
 # fuzz project (fuzz/CMakeLists.txt), which compiles the same units with clang and sanitizers.
 set(QR_CORE_SOURCES
+  core/column_match.cpp
   core/csv_merge.cpp
   core/csv_row.cpp
   core/location_text.cpp

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/column_match.h"
 #include "core/csv_merge.h"
 #include "platform/errors.h"
 #include "widgets/assets.h"
@@ -120,16 +121,16 @@ void CsvPickerPage::refresh() {
     _main->setAccessibleName(mainText);
     theme::styleButton(_main, any ? kNearBlack : theme::kAccent, Qt::white, 16, 22);
     _continue->setVisible(any);
-    // Keep the keyboard order top to bottom: the chips' remove buttons in order, "Clear All",
-    // then the main buttons.
+    // Keep the keyboard order top to bottom: the chips' remove buttons in order, the buttons
+    // under the chips ("Clear All", "Match Columns"), then the main buttons.
     QWidget* previous = nullptr;
     for (QToolButton* remove : _selection->findChildren<QToolButton*>()) {
         if (previous) setTabOrder(previous, remove);
         previous = remove;
     }
-    if (auto* clear = _selection->findChild<QPushButton*>()) {
-        if (previous) setTabOrder(previous, clear);
-        previous = clear;
+    for (QPushButton* button : _selection->findChildren<QPushButton*>()) {
+        if (previous) setTabOrder(previous, button);
+        previous = button;
     }
     if (previous) setTabOrder(previous, _main);
     setTabOrder(_main, _continue);
@@ -207,18 +208,43 @@ QWidget* CsvPickerPage::buildChips() {
                        "none; padding: 8px 12px; } QPushButton:focus { "
                        "color: #F73104; }"));
     connect(clear, &QPushButton::clicked, this, &CsvPickerPage::clearAll);
-    layout->addWidget(clear, 0, Qt::AlignHCenter);
+    // Beside it, the way to choose the columns by hand even when the export is a known one.
+    auto* match = new QPushButton(QStringLiteral("Match Columns"), box);
+    match->setAccessibleName(match->text());
+    match->setFlat(true);
+    match->setCursor(Qt::PointingHandCursor);
+    match->setStyleSheet(clear->styleSheet());
+    match->setToolTip(QStringLiteral("Merge the files and choose which column holds each field"));
+    connect(match, &QPushButton::clicked, this, &CsvPickerPage::continueToColumnMatch);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(clear);
+    buttons->addWidget(match);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     return box;
 }
 
 void CsvPickerPage::continueToSiteDetails() {
+    continueAfterMerge(false);
+}
+
+void CsvPickerPage::continueToColumnMatch() {
+    continueAfterMerge(true);
+}
+
+void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
-    // The merged file's path, then any warnings about exports whose columns differ.
-    auto merge = [paths = _paths] {
+    // The merged file's path, the screen that comes next, then any warnings about exports
+    // whose columns differ from the first one's.
+    auto merge = [paths = _paths, matchColumns] {
         QStringList warnings;
-        QString merged = mergeCsvFiles(paths, QString(), &warnings);
-        return QStringList{merged} + warnings;
+        const QString merged = mergeCsvFiles(paths, QString(), &warnings);
+        const bool match = matchColumns || columns::fileNeedsMatch(merged);
+        return QStringList{merged, match ? QStringLiteral("/column_match")
+                                         : QStringLiteral("/site_details")} +
+               warnings;
     };
     runInBackground<QStringList>(this, merge, [this](TaskOutcome<QStringList> outcome) {
         _merging = false;
@@ -228,12 +254,13 @@ void CsvPickerPage::continueToSiteDetails() {
             return;
         }
         const QString merged = outcome.value->takeFirst();
+        const QString next = outcome.value->takeFirst();
         if (merged.isEmpty() || !isShownScreen(this)) return;
         // Shown at the bottom of the window, where it stays while the job goes on.
         if (!outcome.value->isEmpty()) {
             showMessage(this, outcome.value->join(QLatin1Char('\n')), MessageBar::Kind::Warning);
         }
-        Navigator::of(this)->pushNamed(QStringLiteral("/site_details"), QStringList{merged});
+        Navigator::of(this)->pushNamed(next, QStringList{merged});
     });
 }
 

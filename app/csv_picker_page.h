@@ -11,7 +11,9 @@ namespace qr {
 
 /// The first step of a job: the user chooses one or more CSV exports (with the file dialog,
 /// as often as needed, or by dropping files from the file manager); "Continue" merges them
-/// into "merged.csv" in the documents folder and opens the site details screen with it.
+/// into "merged.csv" in the documents folder and opens the site details screen with it, or
+/// first the column match screen when the export's columns are not the ones the program knows
+/// ("Match Columns" opens it in any case).
 class CsvPickerPage : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ public:
     void continueToSiteDetails();
     /// Takes the file at `index` out of the selection (its chip's remove button).
     void removeFile(int index);
+    /// The same, always through the column match screen.
+    void continueToColumnMatch();
     /// Empties the selection.
     void clearAll();
 
@@ -42,6 +46,7 @@ protected:
 
 private:
     void addFiles(const QStringList& paths);
+    void continueAfterMerge(bool matchColumns);
     void refresh();
     // One chip; a chip of a selected file (`index` >= 0) has a button that removes it.
     QWidget* _csvChip(const QString& label, int index = -1);

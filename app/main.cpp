@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "column_match_page.h"
 #include "csv_preview_page.h"
 #include "home_page.h"
 #include "location_editor_page.h"
@@ -67,6 +68,10 @@ RouteTable appRoutes() {
     table.add(QStringLiteral("/site_details"), [](const QVariant& argument) -> QWidget* {
         auto paths = textListArgument(argument);
         return paths ? new SiteDetailsPage(*paths) : nullptr;
+    });
+    table.add(QStringLiteral("/column_match"), [](const QVariant& argument) -> QWidget* {
+        auto paths = textListArgument(argument);
+        return paths ? new ColumnMatchPage(*paths) : nullptr;
     });
     table.add(QStringLiteral("/location_editor"), [](const QVariant& argument) -> QWidget* {
         auto values = rowsArgument(argument);

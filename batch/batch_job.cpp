@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 
+#include "core/column_match.h"
 #include "core/csv_merge.h"
 #include "core/save_all.h"
 #include "csv_parser.h"
@@ -129,6 +131,12 @@ void runBatchJob(const BatchOptions& options,
         // Not even a header line: there is no job to write.
         throw Error(files, options.csvFiles.size() == 1 ? QStringLiteral("holds no header line")
                                                         : QStringLiteral("hold no header line"));
+    }
+    // An export of another testing package: its columns matched to the fields the reports
+    // read (set by hand, remembered or guessed), one line for each column matched.
+    for (const QString& line : columns::matchMergedColumns(merged, exports.value(0),
+                                                           options.columnMap, *stored)) {
+        warn(line);
     }
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
     if (rows->isEmpty()) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/column_match.h"
 #include "core/report_selection.h"
 
 namespace qr::batch {
@@ -17,7 +18,8 @@ struct BatchOptions {
     std::optional<QString> siteName, siteAddress, sitePhone, siteEmail, siteTester;
     std::optional<QString> companyName, companyEmail, companyPhone;
     std::optional<QString> logoFile;
-    QSet<ReportKind> reports;  ///< empty: every applicable report
+    QSet<ReportKind> reports;             ///< empty: every applicable report
+    QList<columns::HandMatch> columnMap;  ///< columns matched by hand (--map)
 };
 
 /// The report chosen by its command-line name (register, totals, fails, rcd, microwave,
@@ -25,13 +27,14 @@ struct BatchOptions {
 std::optional<ReportKind> reportByName(const QString& name);
 
 /// Runs a whole job as the window does when every location is accepted as found: merges the
-/// exports, applies the location clean-up, and writes the job folder into `outDir`. Empty
+/// exports, matches the columns of an export from another package (set by hand, remembered or
+/// guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
 /// exports are skipped and a job without data rows writes the data copy, the Register and the
-/// Totals report, each with a line to `onWarning`, as are exports whose columns differ from the
-/// first one's. Working files go to a temporary folder that is removed afterwards; the stored
-/// settings are read, never written. `onWritten` hears of each file written. Throws qr::Error
-/// at the first failure (a missing export, or no export with even a header line); files
-/// already written stay.
+/// Totals report; each of these, exports whose columns differ from the first one's and every
+/// column matched give a line to `onWarning`. Working files go to a temporary folder that is
+/// removed afterwards; the stored settings are read, never written. `onWritten` hears of each
+/// file written. Throws qr::Error at the first failure (a missing export, no export with even
+/// a header line, or an export of which nothing can be matched); files already written stay.
 void runBatchJob(const BatchOptions& options,
                  const std::function<void(const QString& path)>& onWritten,
                  const std::function<void(const QString& warning)>& onWarning = {});

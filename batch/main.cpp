@@ -62,8 +62,16 @@ int main(int argc, char** argv) {
         QStringLiteral("Write only this report (register, totals, fails, rcd, microwave, "
                        "emergency); may be given several times."),
         QStringLiteral("NAME"));
+    QCommandLineOption map(
+        QStringLiteral("map"),
+        QStringLiteral("Read the export's column COLUMN as FIELD (Test ID, Tag ID, Date, Period, "
+                       "Site, Building, Room, Appliance, Brand, Result, Fail Reason, Retest Date, "
+                       "Operator, or None to read it as nothing); may be given several times. "
+                       "Columns of an export from another package are otherwise matched as last "
+                       "chosen in the window, or guessed."),
+        QStringLiteral("COLUMN=FIELD"));
     parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
-                       companyEmail, companyPhone, logo, report});
+                       companyEmail, companyPhone, logo, report, map});
     parser.addPositionalArgument(QStringLiteral("CSV"), QStringLiteral("Instrument exports."),
                                  QStringLiteral("CSV..."));
 
@@ -103,6 +111,16 @@ int main(int argc, char** argv) {
         std::optional<qr::ReportKind> kind = qr::batch::reportByName(name);
         if (!kind) return usageError(QStringLiteral("unknown report '%1'").arg(name));
         options.reports.insert(*kind);
+    }
+
+    for (const QString& text : parser.values(map)) {
+        std::optional<qr::columns::HandMatch> match = qr::columns::parseHandMatch(text);
+        if (!match) {
+            return usageError(QStringLiteral("--map wants \"COLUMN=FIELD\" with a field such as "
+                                             "\"Test ID\" or None, not '%1'")
+                                  .arg(text));
+        }
+        options.columnMap.append(*match);
     }
 
     try {

@@ -158,7 +158,37 @@ struct FieldPlan {
     }
 };
 
+// The fields that fieldKeys() lists, in the same order.
+const std::array<QString Appliance::*, 17>& keyedFields() {
+    static const std::array<QString Appliance::*, 17> fields = {
+        &Appliance::testId,         &Appliance::tagId,           &Appliance::date,
+        &Appliance::period,         &Appliance::building,        &Appliance::room,
+        &Appliance::applianceName,  &Appliance::brand,           &Appliance::result,
+        &Appliance::failReason,     &Appliance::retestDate,      &Appliance::printMessage,
+        &Appliance::leakageResult,  &Appliance::earthBondResult, &Appliance::insulationResult,
+        &Appliance::polarityResult, &Appliance::operatorName,
+    };
+    return fields;
+}
+
 }  // namespace
+
+const QStringList& Appliance::columnKeys(QString Appliance::*field) {
+    static const QStringList none;
+    const auto& fields = keyedFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == field) return fieldKeys()[i];
+    }
+    return none;
+}
+
+bool Appliance::readsColumnKey(const QString& key) {
+    if (isRcdResultKey(key) || rcdFallbackKeys().contains(key)) return true;
+    for (const QStringList& keys : fieldKeys()) {
+        if (keys.contains(key)) return true;
+    }
+    return false;
+}
 
 std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
     // About the range of dates that common date-time types hold (±275,000 years).

@@ -51,6 +51,12 @@ struct Appliance {
     /// "result", else the first present of the trip-time columns.
     static QString _extractRcd(const Row& row);
 
+    /// The column keys `field` is read from, in the order they are tried; empty for the RCD
+    /// result, which is found by `_extractRcd`.
+    static const QStringList& columnKeys(QString Appliance::*field);
+    /// True when some field of the record reads the column of this (normalised) key.
+    static bool readsColumnKey(const QString& key);
+
     friend bool operator==(const Appliance&, const Appliance&) = default;
 };
 

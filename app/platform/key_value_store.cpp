@@ -49,6 +49,7 @@ std::optional<QString> SettingsStore::get(const QString& key) const {
     QMutexLocker lock(&_mutex);
     refuseDamagedFile(*_settings);
     QVariant value = _settings->value(key);
+    refuseDamagedFile(*_settings);  // the file may first be read for this very value
     if (!value.isValid()) return std::nullopt;
     return value.toString();
 }

@@ -3,7 +3,11 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
 
+#include "core/column_match.h"
 #include "test_support.h"
 
 namespace qr {
@@ -17,8 +21,13 @@ struct Outcome {
 
 class BatchCommandTest : public testing::IsolatedTest {
 protected:
-    Outcome run(const QStringList& args) {
+    Outcome run(const QStringList& args, const QString& configHome = QString()) {
         QProcess process;
+        if (!configHome.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", configHome);
+            process.setProcessEnvironment(env);
+        }
         process.start(QStringLiteral(QR_BATCH_EXE), args);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
@@ -91,6 +100,125 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         EXPECT_TRUE(r.err.contains(c.inError))
             << c.args.join(' ').toStdString() << " said: " << r.err.toStdString();
         EXPECT_TRUE(r.err.startsWith("quorvane_batch: ")) << r.err.toStdString();
+    }
+}
+
+// An export of another testing package, whose columns the program does not know.
+const QByteArray kForeignExport =
+    "Client Name,Site Name,Location Name,Asset Id,Asset Description,Asset Class,Test Date,"
+    "Pass/Fail,Retest (Months),Asset Make,Person\n"
+    "Harbour Foods,Quay Street,Kitchen,A1001,Kettle,Class I,05/03/2024,P,12,Breville,Dana Reid\n"
+    "Harbour Foods,Quay Street,Office,A1002,Desk Lamp,Class II,05/03/2024,f,24,Anglepoise,"
+    "Dana Reid\n"
+    "Harbour Foods,Quay Street,Office,A1003,\"Extension Lead, 4 way\",Class I,06/03/2024,p,12,"
+    "Masterplug,Dana Reid\n";
+
+// The lines of the text a PDF reader gets out of the file, white space runs made one space.
+QStringList pdfLines(const QString& path) {
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {"-layout", path, "-"});
+    EXPECT_TRUE(reader.waitForFinished(20000));
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n')) {
+        QString simple = line.simplified();
+        if (!simple.isEmpty()) lines.append(simple);
+    }
+    return lines;
+}
+
+TEST_F(BatchCommandTest, ForeignExportIsMatchedAndGivesAFullRegister) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    QString csv = tempPath("po.csv");
+    testing::writeFile(csv, kForeignExport);
+    Outcome r = run({"--out", out(), "--report", "register", csv});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char* warning :
+         {"column \"Site Name\" read as Site", "column \"Location Name\" read as Room",
+          "column \"Asset Id\" read as Test ID", "column \"Asset Description\" read as Appliance",
+          "column \"Test Date\" read as Date", "column \"Pass/Fail\" read as Result",
+          "column \"Retest (Months)\" read as Period", "column \"Asset Make\" read as Brand",
+          "column \"Person\" read as Operator"}) {
+        EXPECT_TRUE(r.err.contains("quorvane_batch: " + csv + ": " + warning))
+            << warning << " not in: " << r.err.toStdString();
+    }
+    EXPECT_EQ(r.err.count('\n'), 9) << r.err.toStdString();
+
+    QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 2);
+    EXPECT_TRUE(written[1].endsWith(" - Appliance_Register_2024-03-06.pdf"))
+        << written[1].toStdString();
+    const QStringList lines = pdfLines(written[1]);
+    auto has = [&](const QString& pattern) {
+        QRegularExpression re(pattern);
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return re.match(line).hasMatch(); });
+    };
+    const QString allLines = lines.join('\n');
+    // Each item's line: ID, date, period, description, make, result.
+    EXPECT_TRUE(has("^A1001 05/03/2024 12 Kettle Breville Pass")) << allLines.toStdString();
+    EXPECT_TRUE(has("^A1002 05/03/2024 24 Desk Lamp Anglepoise Fail")) << allLines.toStdString();
+    EXPECT_TRUE(has("^A1003 06/03/2024 12 Extension Lead 4 way Masterplug Pass"))
+        << allLines.toStdString();
+    // Grouped by the rooms the export named; the tester is the export's person.
+    EXPECT_TRUE(has("NO BUILDING KITCHEN")) << allLines.toStdString();
+    EXPECT_TRUE(has("NO BUILDING OFFICE")) << allLines.toStdString();
+    EXPECT_FALSE(has("UNKNOWN ROOM")) << allLines.toStdString();
+    EXPECT_TRUE(has("^DANA REID$")) << allLines.toStdString();  // in display form, as all testers
+    EXPECT_TRUE(has("TOTAL-TESTED: 3")) << allLines.toStdString();
+}
+
+TEST_F(BatchCommandTest, ColumnsAreMatchedAsRememberedOrByHand) {
+    QString csv = tempPath("po.csv");
+    testing::writeFile(csv, kForeignExport);
+    // The window remembered "Asset Id" as the tag and "Client Name" as the building.
+    QString config = tempPath("config");
+    {
+        platform::SettingsStore settings(config + "/Quorvane/Quorvane Reports.ini");
+        columns::ColumnSet set = columns::columnSetOfText(kForeignExport, csv);
+        columns::Match match = columns::guessMatch(set);
+        match[int(columns::Field::TestId)] = -1;
+        match[int(columns::Field::TagId)] = set.indexOf("Asset Id");
+        match[int(columns::Field::Building)] = set.indexOf("Client Name");
+        columns::rememberMatch(settings, set, match);
+    }
+    Outcome remembered = run({"--out", out(), "--report", "register", csv}, config);
+    ASSERT_EQ(remembered.exitCode, 0) << remembered.err.toStdString();
+    EXPECT_TRUE(remembered.err.contains(csv + ": column \"Asset Id\" read as Tag ID"))
+        << remembered.err.toStdString();
+    EXPECT_TRUE(remembered.err.contains(csv + ": column \"Client Name\" read as Building"))
+        << remembered.err.toStdString();
+
+    // By hand, on top of the guess: one column moved, one left unread.
+    Outcome hand = run({"--out", tempPath("out2"), "--report", "register", "--map",
+                        "asset id=Tag ID", "--map", "Person=None", csv});
+    ASSERT_EQ(hand.exitCode, 0) << hand.err.toStdString();
+    EXPECT_TRUE(hand.err.contains(csv + ": column \"Asset Id\" read as Tag ID"))
+        << hand.err.toStdString();
+    EXPECT_FALSE(hand.err.contains("Person")) << hand.err.toStdString();
+    EXPECT_FALSE(hand.err.contains("read as Test ID")) << hand.err.toStdString();
+
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString error;
+    };
+    QString unknown = tempPath("unknown.csv");
+    testing::writeFile(unknown, "Colour,Weight\nred,4\n");
+    const Case cases[] = {
+        {{"--out", out(), unknown},
+         1,
+         unknown + ": no column could be read as Test ID, Tag ID, Appliance or Result (its "
+                   "columns: \"Colour\", \"Weight\")"},
+        {{"--out", out(), "--map", "Size=Room", csv}, 1, csv + ": has no column \"Size\""},
+        {{"--out", out(), "--map", "Asset Id=Colour", csv}, 2, "--map wants \"COLUMN=FIELD\""},
+        {{"--out", out(), "--map", "Asset Id", csv}, 2, "--map wants \"COLUMN=FIELD\""},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("quorvane_batch: " + c.error)) << r.err.toStdString();
     }
 }
 

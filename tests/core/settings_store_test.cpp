@@ -95,6 +95,12 @@ TEST_F(SettingsTest, DamagedSettingsFileIsAnErrorAndIsNotOverwritten) {
     EXPECT_EQ(testing::readFile(settingsFile()), damaged);
 }
 
+TEST_F(SettingsTest, TheFirstReadOfADamagedFileIsAlreadyAnError) {
+    testing::writeFile(settingsFile(), QByteArray("\x89PNG\r\n\x1a\n\x00\x00binary", 16));
+    restartStore();
+    EXPECT_THROW(_store->get("anyKey"), Error);  // not read as a missing key
+}
+
 TEST_F(SettingsTest, DocumentsFolderThatCannotBeCreatedIsAnError) {
     testing::writeFile(tempPath("plain-file"), "x");
     platform::setDocumentsPath(tempPath("plain-file") + "/Documents");

@@ -69,7 +69,7 @@ TEST_F(CsvPickerPageTest, EachUseOfTheDialogAddsToTheSelection) {
     EXPECT_FALSE(showsPlaceholder());
     EXPECT_EQ(tabOrder(),
               QStringList({"Back", "Remove site a.csv", "Remove b.txt", "Remove site a.csv",
-                           "Clear All", "Add More CSVs", "Continue"}));
+                           "Clear All", "Match Columns", "Add More CSVs", "Continue"}));
 }
 
 TEST_F(CsvPickerPageTest, EachChipRemovesItsOwnFile) {
@@ -153,15 +153,15 @@ TEST_F(CsvPickerPageTest, SixChipsAtMostThenACountOfTheRest) {
 }
 
 TEST_F(CsvPickerPageTest, ContinueMergesAndOpensSiteDetailsAndBackKeepsTheSelection) {
-    QString a = file(QStringLiteral("a.csv"), "Tag,Room\r\n1,Office\r\n2,Hall\r\n");
-    QString b = file(QStringLiteral("b.csv"), "Tag,Room\n3,Lab");
+    QString a = file(QStringLiteral("a.csv"), "Tag ID,Room\r\n1,Office\r\n2,Hall\r\n");
+    QString b = file(QStringLiteral("b.csv"), "Tag ID,Room\n3,Lab");
     _dialogs->csvAnswers = {{a, b}};
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     QString merged = docs() + QStringLiteral("/merged.csv");
     EXPECT_EQ(topAs<SiteDetailsPage>()->paths(), QStringList({merged}));
-    EXPECT_EQ(testing::readFile(merged), QByteArray("Tag,Room\n1,Office\n2,Hall\n3,Lab"));
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Tag ID,Room\n1,Office\n2,Hall\n3,Lab"));
 
     click(QStringLiteral("Back"));
     EXPECT_EQ(navigator()->top(), _page);
@@ -170,8 +170,8 @@ TEST_F(CsvPickerPageTest, ContinueMergesAndOpensSiteDetailsAndBackKeepsTheSelect
 }
 
 TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
-    QString a = file(QStringLiteral("a.csv"), "Tag,Room\n1,Office\n");
-    QString b = file(QStringLiteral("b.csv"), "Room,Tag,Brand\nLab,2,Bosch\n");
+    QString a = file(QStringLiteral("a.csv"), "Test ID,Room\n1,Office\n");
+    QString b = file(QStringLiteral("b.csv"), "Room,Test ID,Brand\nLab,2,Bosch\n");
     _dialogs->csvAnswers = {{a, b}};
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
@@ -179,7 +179,7 @@ TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
     EXPECT_EQ(message(),
               b + ": its columns differ from " + a + "'s; its rows were matched by column name");
     EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")),
-              QByteArray("Tag,Room,Brand\n1,Office\n2,Lab,Bosch"));
+              QByteArray("Test ID,Room,Brand\n1,Office\n2,Lab,Bosch"));
 }
 
 TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {

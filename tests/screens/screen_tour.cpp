@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "column_match_page.h"
 #include "csv_parser.h"
 #include "csv_preview_page.h"
 #include "location_editor_page.h"
@@ -51,6 +52,17 @@ QString writeSamples(const QString& dir) {
     QFile csv(dir + QStringLiteral("/job.csv"));
     csv.open(QIODevice::WriteOnly);
     csv.write("Tag,Site,Building,Room\n1,Depot,Main,Office\n2,Depot,Main,Kitchen\n");
+    QFile foreign(dir + QStringLiteral("/foreign.csv"));
+    foreign.open(QIODevice::WriteOnly);
+    foreign.write(
+        "Client Name,Site Name,Location Name,Asset Id,Asset Description,Asset Class,Test Date,"
+        "Pass/Fail,Retest (Months),Asset Make,Person\n"
+        "Harbour Foods,Quay Street,Kitchen,A1001,Kettle,Class I,05/03/2024,P,12,Breville,Dana "
+        "Reid\n"
+        "Harbour Foods,Quay Street,Office,A1002,Desk Lamp with a long description of its "
+        "flexible arm,Class II,05/03/2024,F,24,Anglepoise,Dana Reid\n"
+        "Harbour Foods,Quay Street,Office,A1003,Heater,Class I,06/03/2024,P,12,Dimplex,Sam "
+        "Lowe\n");
     return dir;
 }
 
@@ -176,6 +188,14 @@ int main(int argc, char** argv) {
     QCoreApplication::sendEvent(picker, &drop);
     save(&window, out, QStringLiteral("csv_picker_files"));
 
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/foreign.csv"});
+    auto* match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
+    save(&window, out, QStringLiteral("column_match"));
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/job.csv"});
+    match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
+    save(&window, out, QStringLiteral("column_match_partly_known"));
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
     save(&window, out, QStringLiteral("site_details"));
     // The smallest the window can be made: the form scrolls.
