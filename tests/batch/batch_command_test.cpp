@@ -140,7 +140,7 @@ TEST_F(BatchCommandTest, ForeignExportIsMatchedAndGivesAFullRegister) {
           "column \"Test Date\" read as Date", "column \"Pass/Fail\" read as Result",
           "column \"Retest (Months)\" read as Period", "column \"Asset Make\" read as Brand",
           "column \"Person\" read as Operator"}) {
-        EXPECT_TRUE(r.err.contains("quorvane_batch: " + csv + ": " + warning))
+        EXPECT_TRUE(r.err.contains("quorvane_batch: warning: " + csv + ": " + warning))
             << warning << " not in: " << r.err.toStdString();
     }
     EXPECT_EQ(r.err.count('\n'), 9) << r.err.toStdString();
