@@ -21,7 +21,7 @@ struct BatchOptions {
 };
 
 /// The report chosen by its command-line name (register, totals, fails, rcd, microwave,
-/// emergency), or nothing.
+/// emergency, retest-due), or nothing.
 std::optional<ReportKind> reportByName(const QString& name);
 
 /// Runs a whole job: merges the exports, applies the location clean-up as found, and writes

@@ -11,10 +11,8 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-
 int usageError(const QString& message) {
-    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
-                 qPrintable(message));
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qPrintable(message));
     return kUsageError;
 }
 
@@ -52,7 +50,8 @@ int main(int argc, char** argv) {
     QCommandLineOption siteAddress = text("site-address", "Address of the site.");
     QCommandLineOption sitePhone = text("site-phone", "Phone number of the site.");
     QCommandLineOption siteEmail = text("site-email", "E-mail address of the site.");
-    QCommandLineOption siteTester = text("site-tester", "Tester text printed on the Totals report.");
+    QCommandLineOption siteTester =
+        text("site-tester", "Tester text printed on the Totals report.");
     QCommandLineOption companyName = text("company-name", "Testing company's name.");
     QCommandLineOption companyEmail = text("company-email", "Testing company's e-mail address.");
     QCommandLineOption companyPhone = text("company-phone", "Testing company's phone number.");
@@ -61,7 +60,8 @@ int main(int argc, char** argv) {
     QCommandLineOption report(
         QStringLiteral("report"),
         QStringLiteral("Write only this report (register, totals, fails, rcd, microwave, "
-                       "emergency); may be given several times."),
+                       "emergency, retest-due); may be given several times. The Retest Due report "
+                       "is written only when asked for."),
         QStringLiteral("NAME"));
     parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
                        companyEmail, companyPhone, logo, report});

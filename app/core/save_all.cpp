@@ -54,6 +54,9 @@ QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString&
         case ReportKind::Emergency:
             middle = QStringLiteral("Emergency_Exit_Light_Report_");
             break;
+        case ReportKind::RetestDue:
+            middle = QStringLiteral("Retest_Due_Report_");
+            break;
     }
     return safeSite + QStringLiteral(" - ") + middle + stamp + QStringLiteral(".pdf");
 }
@@ -91,6 +94,8 @@ SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
         QList<Appliance> chosen = always ? records : selectFor(kind, records, true);
         if (always || !chosen.isEmpty()) jobs.append({kind, std::move(chosen)});
     }
+    // Not one of the job's usual files: written only when asked for by name.
+    if (only.contains(ReportKind::RetestDue)) jobs.append({ReportKind::RetestDue, records});
 
     for (qsizetype i = 0; i < jobs.size(); ++i) {
         Job& job = jobs[i];

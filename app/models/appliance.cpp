@@ -168,7 +168,15 @@ std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
 }
 
 std::optional<QDateTime> Appliance::startDate() const {
-    QString text = text::trimmed(date);
+    return readDate(date);
+}
+
+std::optional<QDateTime> Appliance::retestDateTime() const {
+    return readDate(retestDate);
+}
+
+std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
+    QString text = text::trimmed(dateText);
     if (text.isEmpty()) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
 
