@@ -1,7 +1,9 @@
 // The batch command end to end, as a separate process.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QProcess>
-#include <gtest/gtest.h>
+#include <QRegularExpression>
 
 #include "test_support.h"
 
@@ -28,7 +30,7 @@ protected:
 
 TEST_F(BatchCommandTest, WritesEveryApplicableReportOfTheSampleJob) {
     Outcome r = run({"--out", out(), "--site-name", "Riverside/Campus", "--company-name", "Acme",
-                 QStringLiteral(QR_SAMPLE_CSV)});
+                     QStringLiteral(QR_SAMPLE_CSV)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString job = out() + "/Riverside-Campus - 2021-09-06/";
     const QStringList expected{
@@ -52,13 +54,36 @@ TEST_F(BatchCommandTest, WritesEveryApplicableReportOfTheSampleJob) {
 }
 
 TEST_F(BatchCommandTest, ReportOptionLimitsTheRun) {
-    Outcome r = run({"--out", out(), "--report", "fails", "--report", "totals",
-                 QStringLiteral(QR_SAMPLE_CSV)});
+    Outcome r = run(
+        {"--out", out(), "--report", "fails", "--report", "totals", QStringLiteral(QR_SAMPLE_CSV)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[1].endsWith(" - Totals_Report_2021-09-06.pdf")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(" - Fails_Report_2021-09-06.pdf")) << lines[2].toStdString();
+}
+
+TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
+    Outcome r = run({"--out", out(), "--site-name", "Riverside", "--report", "retest-due",
+                     QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString job = out() + "/Riverside - 2021-09-06/";
+    const QString report = job + "Riverside - Retest_Due_Report_2021-09-06.pdf";
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{job + "Riverside - Data_2021-09-06.csv", report}));
+    QProcess text;
+    text.start("pdftotext", {"-layout", report, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains("Retest Due Report")) << read.left(300).toStdString();
+    EXPECT_TRUE(read.contains("Due as of 06/09/2021"));
+    EXPECT_TRUE(read.contains(QRegularExpression("TOTAL DUE: \\d+")))
+        << read.right(300).toStdString();
+
+    // Without --report the run writes the usual set, which leaves it out.
+    r = run({"--out", tempPath("all"), QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Retest_Due")) << r.out.toStdString();
 }
 
 TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
@@ -70,11 +95,15 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         QString inError;
     };
     const Case cases[] = {
-        {{"--out", out(), tempPath("missing.csv")}, 1, tempPath("missing.csv") + ": does not exist"},
-        {{"--out", tempPath("plain-file") + "/sub", QStringLiteral(QR_SAMPLE_CSV)}, 1,
+        {{"--out", out(), tempPath("missing.csv")},
+         1,
+         tempPath("missing.csv") + ": does not exist"},
+        {{"--out", tempPath("plain-file") + "/sub", QStringLiteral(QR_SAMPLE_CSV)},
+         1,
          tempPath("plain-file") + "/sub"},
         {{"--out", out(), "--logo", tempPath("not-an-image.png"), QStringLiteral(QR_SAMPLE_CSV)},
-         1, tempPath("not-an-image.png") + ": the image data"},
+         1,
+         tempPath("not-an-image.png") + ": the image data"},
         {{"--out", out()}, 2, "no CSV file given"},
         {{QStringLiteral(QR_SAMPLE_CSV)}, 2, "--out DIR is required"},
         {{"--out", out(), "--report", "nope", QStringLiteral(QR_SAMPLE_CSV)}, 2, "unknown report"},
