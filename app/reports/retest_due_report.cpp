@@ -1,5 +1,6 @@
 #include "reports/retest_due_report.h"
 
+#include <QHash>
 #include <QLocale>
 #include <algorithm>
 #include <limits>
@@ -99,13 +100,19 @@ LocationGroups RetestDueReport::dueGroups(const QList<Appliance>& records, const
         qsizetype index;
     };
     constexpr qint64 kNoDate = std::numeric_limits<qint64>::max();
+    // A job has few buildings and rooms: each text is lower-cased once.
+    QHash<QString, QString> lowered;
+    auto locationKey = [&lowered](const QString& text) {
+        auto known = lowered.constFind(text);
+        return known != lowered.constEnd() ? *known : *lowered.insert(text, textKey(text));
+    };
     std::vector<Key> keys;
     keys.reserve(std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
         const Appliance& r = records[i];
         std::optional<QDateTime> retest = r.retestDateTime();
-        keys.push_back(Key{retest ? retest->date().toJulianDay() : kNoDate, textKey(r.building),
-                           textKey(r.room), textKey(testIdOf(r)), i});
+        keys.push_back(Key{retest ? retest->date().toJulianDay() : kNoDate, locationKey(r.building),
+                           locationKey(r.room), textKey(testIdOf(r)), i});
     }
     std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
         if (a.day != b.day) return a.day < b.day;
