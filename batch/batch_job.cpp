@@ -24,9 +24,10 @@ namespace qr::batch {
 
 std::optional<ReportKind> reportByName(const QString& name) {
     static const std::pair<const char*, ReportKind> names[] = {
-        {"register", ReportKind::Register},   {"totals", ReportKind::Totals},
-        {"fails", ReportKind::Fails},         {"rcd", ReportKind::Rcd},
-        {"microwave", ReportKind::Microwave}, {"emergency", ReportKind::Emergency},
+        {"register", ReportKind::Register},    {"totals", ReportKind::Totals},
+        {"fails", ReportKind::Fails},          {"rcd", ReportKind::Rcd},
+        {"microwave", ReportKind::Microwave},  {"emergency", ReportKind::Emergency},
+        {"retest-due", ReportKind::RetestDue},
     };
     for (const auto& [text, kind] : names) {
         if (name == QLatin1String(text)) return kind;

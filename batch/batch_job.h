@@ -23,7 +23,7 @@ struct BatchOptions {
 };
 
 /// The report chosen by its command-line name (register, totals, fails, rcd, microwave,
-/// emergency), or nothing.
+/// emergency, retest-due), or nothing.
 std::optional<ReportKind> reportByName(const QString& name);
 
 /// Runs a whole job as the window does when every location is accepted as found: merges the

@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
     QCommandLineOption report(
         QStringLiteral("report"),
         QStringLiteral("Write only this report (register, totals, fails, rcd, microwave, "
-                       "emergency); may be given several times."),
+                       "emergency, retest-due); may be given several times. The Retest Due report "
+                       "is written only when asked for."),
         QStringLiteral("NAME"));
     QCommandLineOption map(
         QStringLiteral("map"),

@@ -1,6 +1,7 @@
 // Times the Appliance Register on generated exports of 10,000 and 100,000 records, reports the
 // peak memory, and compares with writing the same cell texts straight onto libharu pages
-// without the layout layer (the floor for any layout on top of libharu).
+// without the layout layer (the floor for any layout on top of libharu). The Retest Due report
+// of the same records is timed beside the register.
 // Usage: bench_register [--out FILE] [rows ...]   (default: 10000 100000); --out keeps the
 // last register written, to look at.
 #include <hpdf.h>
@@ -23,6 +24,7 @@
 #include "reports/layout/cp1252.h"
 #include "reports/layout/text_metrics.h"
 #include "reports/report_frame.h"
+#include "reports/retest_due_report.h"
 
 namespace {
 
@@ -117,6 +119,16 @@ void runCase(int rows, const QTemporaryDir& dir, const qr::ReportContext& contex
     if (keep.isEmpty() || !QFile::rename(path, keep)) QFile::remove(path);
 
     timer.restart();
+    const QString duePath = qr::RetestDueReport::generate(
+        records,
+        qr::SiteDetails{"Riverside School", "1 Mill Lane", "0161 000 111", "site@river.test", ""},
+        context);
+    const double dueS = timer.nsecsElapsed() / 1e9;
+    const double duePeakMb = peakRssMb();
+    const qint64 dueBytes = QFile(duePath).size();
+    QFile::remove(duePath);
+
+    timer.restart();
     const QByteArray raw = rawLibharu(records);
     const double rawS = timer.nsecsElapsed() / 1e9;
 
@@ -125,6 +137,10 @@ void runCase(int rows, const QTemporaryDir& dir, const qr::ReportContext& contex
         "generate); raw libharu %.3f s (%.1f MB); ratio %.2f\n",
         rows, registerS, fileBytes / 1e6, peakMb, beforeMb, rawS, raw.size() / 1e6,
         registerS / rawS);
+    std::printf(
+        "%7d records: retest due %.3f s (%.1f MB file), peak RSS %.0f MB; ratio to the "
+        "register %.2f\n",
+        rows, dueS, dueBytes / 1e6, duePeakMb, dueS / registerS);
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ QString reportButtonLabel(ReportKind kind) {
             return QStringLiteral("Microwave Leakage Report");
         case ReportKind::Totals:
             return QStringLiteral("Totals Report");
+        case ReportKind::RetestDue:
+            return QStringLiteral("Retest Due Report");
     }
     return QString();
 }
@@ -70,6 +72,7 @@ bool isSelectedFor(ReportKind kind, const Appliance& a, bool forSaveAll) {
     switch (kind) {
         case ReportKind::Register:
         case ReportKind::Totals:
+        case ReportKind::RetestDue:
             return true;
         case ReportKind::Fails:
             return a.isFailed();
@@ -99,6 +102,10 @@ QList<ReportKind> offeredReports(const QList<Appliance>& records) {
         bool any = std::any_of(records.begin(), records.end(),
                                [&](const Appliance& a) { return isSelectedFor(kind, a, false); });
         if (always || any) out.append(kind);
+    }
+    if (std::any_of(records.begin(), records.end(),
+                    [](const Appliance& a) { return a.retestDateTime().has_value(); })) {
+        out.append(ReportKind::RetestDue);
     }
     return out;
 }

@@ -9,8 +9,9 @@
 
 namespace qr {
 
-/// The six reports, in the order their buttons are offered.
-enum class ReportKind { Register, Fails, Rcd, Emergency, Microwave, Totals };
+/// The reports, in the order their buttons are offered: the six that Save ALL writes, then
+/// the Retest Due report, which it does not.
+enum class ReportKind { Register, Fails, Rcd, Emergency, Microwave, Totals, RetestDue };
 
 /// The label of a report's button ("Appliance Register", "Fails Report", ...).
 QString reportButtonLabel(ReportKind kind);
@@ -31,8 +32,9 @@ bool isMicrowaveLeakageTest(const Appliance& record);
 bool isSelectedFor(ReportKind kind, const Appliance& record, bool forSaveAll);
 QList<Appliance> selectFor(ReportKind kind, const QList<Appliance>& records, bool forSaveAll);
 
-/// The reports a button is offered for: Appliance Register and Totals always, the others when
-/// their selection is not empty; in button order.
+/// The reports a button is offered for: Appliance Register and Totals always, Retest Due when
+/// a record's re-test date can be read, the others when their selection is not empty; in
+/// button order.
 QList<ReportKind> offeredReports(const QList<Appliance>& records);
 
 /// The latest test date among the records that have one, or none.

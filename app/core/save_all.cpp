@@ -57,6 +57,9 @@ QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString&
         case ReportKind::Emergency:
             middle = QStringLiteral("Emergency_Exit_Light_Report_");
             break;
+        case ReportKind::RetestDue:
+            middle = QStringLiteral("Retest_Due_Report_");
+            break;
     }
     return safeSite + QStringLiteral(" - ") + middle + stamp + QStringLiteral(".pdf");
 }
@@ -176,6 +179,8 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             run(*reg);
         }
     }
+    // Not one of the job's usual files: written only when asked for by name.
+    if (only.contains(ReportKind::RetestDue)) jobs.append({ReportKind::RetestDue, records});
 
     // Into the job folder in Save ALL order, up to the first report that failed.
     for (const Job& job : jobs) {

@@ -1,5 +1,6 @@
 #include "models/appliance.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <array>
@@ -65,7 +66,17 @@ QDateTime localDateTime(QDate date, qint64 msecsOfDay) {
     return date.startOfDay(zone);
 }
 
+// The ISO form starts with four to six digits (after an optional sign); most exported dates
+// (12/03/2024) do not, and are spared the expression.
+bool mayBeIso(QStringView text) {
+    qsizetype i = !text.isEmpty() && (text[0] == u'+' || text[0] == u'-') ? 1 : 0;
+    qsizetype digits = 0;
+    while (i + digits < text.size() && text[i + digits].isDigit()) ++digits;
+    return digits >= 4;
+}
+
 std::optional<QDateTime> parseIso(const QString& text) {
+    if (!mayBeIso(text)) return std::nullopt;
     static const QRegularExpression iso(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
@@ -102,7 +113,15 @@ std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView
     if (twoDigitYears && y.size() == 2) *year += 2000;
     std::optional<QDate> date = overflowingDate(*year, *month, *day);
     if (!date) return std::nullopt;
-    return localDateTime(*date, 0);
+    // Records of one job share few dates, and a local date-time costs a time-zone lookup:
+    // the ones made are kept (a bounded number, so odd data cannot grow the table unchecked).
+    thread_local QHash<qint64, QDateTime> midnights;
+    auto known = midnights.constFind(date->toJulianDay());
+    if (known != midnights.constEnd()) return *known;
+    if (midnights.size() >= 4096) midnights.clear();
+    QDateTime midnight = localDateTime(*date, 0);
+    midnights.insert(date->toJulianDay(), midnight);
+    return midnight;
 }
 
 bool isRcdResultKey(const QString& key) {
@@ -206,7 +225,15 @@ std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
 }
 
 std::optional<QDateTime> Appliance::startDate() const {
-    QString text = text::trimmed(date);
+    return readDate(date);
+}
+
+std::optional<QDateTime> Appliance::retestDateTime() const {
+    return readDate(retestDate);
+}
+
+std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
+    QString text = text::trimmed(dateText);
     if (text.isEmpty()) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
 

@@ -38,6 +38,11 @@ struct Appliance {
     /// space) as year/month/day, day/month/year (two-digit years are 20xx) or with dashes.
     /// Out-of-range days and months roll over into the following ones. None when no form fits.
     std::optional<QDateTime> startDate() const;
+    /// The re-test date, read by the same rules as the test date.
+    std::optional<QDateTime> retestDateTime() const;
+    /// A date text read as `startDate` reads the test date: an ISO 8601 date or date-time,
+    /// else the part before the first space as year/month/day, day/month/year or with dashes.
+    static std::optional<QDateTime> readDate(const QString& text);
 
     /// An emergency or exit light: its print message names an emergency or mains test, it has
     /// no RCD result and its name does not say RCD.

@@ -97,12 +97,17 @@ BlockPtr ReportFrame::testerColumn(const QString& left, const QStringList& names
 
 BlockPtr ReportFrame::headerBlock(const QString& title, double titleSize, LogoPlacement placement,
                                   const SiteDetails& site, const ReportContext& context,
-                                  BlockPtr testerRow) {
+                                  BlockPtr testerRow, BlockPtr underTitle) {
     const ReportSettings& settings = context.settings;
-    return column({titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement),
-                   gap(12), infoRow(site.siteName, settings.companyName),
-                   infoRow(site.address, settings.phoneNumber),
-                   infoRow(site.phone, settings.emailAddress), std::move(testerRow), gap(12)});
+    std::vector<BlockPtr> parts{
+        titleRow(title, titleSize, settings.logoBytes, context.logoPath, placement)};
+    if (underTitle) parts.push_back(std::move(underTitle));
+    for (BlockPtr part :
+         {gap(12), infoRow(site.siteName, settings.companyName),
+          infoRow(site.address, settings.phoneNumber), infoRow(site.phone, settings.emailAddress),
+          std::move(testerRow), gap(12)})
+        parts.push_back(std::move(part));
+    return column(std::move(parts));
 }
 
 // ---- Tables ----

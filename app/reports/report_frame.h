@@ -108,10 +108,12 @@ public:
     static layout::BlockPtr testerColumn(const QString& left, const QStringList& names,
                                          double nameSize, double gapAfterLabel);
     /// The header block with its three info rows and the given tester row, gaps included;
-    /// the company's details and logo come from the context.
+    /// the company's details and logo come from the context. `underTitle`, when given, is
+    /// placed between the title row and the gap before the info rows.
     static layout::BlockPtr headerBlock(const QString& title, double titleSize,
                                         LogoPlacement placement, const SiteDetails& site,
-                                        const ReportContext& context, layout::BlockPtr testerRow);
+                                        const ReportContext& context, layout::BlockPtr testerRow,
+                                        layout::BlockPtr underTitle = nullptr);
 
     // ---- Tables ----
 

@@ -5,6 +5,7 @@
 #include "reports/fails_report.h"
 #include "reports/microwave_leakage_report.h"
 #include "reports/rcd_report.h"
+#include "reports/retest_due_report.h"
 #include "reports/totals_report.h"
 
 namespace qr {
@@ -29,6 +30,7 @@ const ReportGenerators& reportGenerators() {
         {ReportKind::Rcd, generatorOf<RCDReport>()},
         {ReportKind::Microwave, generatorOf<MicrowaveLeakageReport>()},
         {ReportKind::Emergency, generatorOf<EmergencyExitLightReport>()},
+        {ReportKind::RetestDue, generatorOf<RetestDueReport>()},
     };
     return generators;
 }

@@ -71,6 +71,29 @@ TEST_F(BatchCommandTest, ReportOptionLimitsTheRun) {
     EXPECT_TRUE(lines[2].endsWith(" - Fails_Report_2021-09-06.pdf")) << lines[2].toStdString();
 }
 
+TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
+    Outcome r = run({"--out", out(), "--site-name", "Riverside", "--report", "retest-due",
+                     QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString job = out() + "/Riverside - 2021-09-06/";
+    const QString report = job + "Riverside - Retest_Due_Report_2021-09-06.pdf";
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{job + "Riverside - Data_2021-09-06.csv", report}));
+    QProcess text;
+    text.start("pdftotext", {"-layout", report, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString read = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(read.contains("Retest Due Report")) << read.left(300).toStdString();
+    EXPECT_TRUE(read.contains("Due as of 06/09/2021"));
+    EXPECT_TRUE(read.contains(QRegularExpression("TOTAL DUE: \\d+")))
+        << read.right(300).toStdString();
+
+    // Without --report the run writes the usual set, which leaves it out.
+    r = run({"--out", tempPath("all"), QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains("Retest_Due")) << r.out.toStdString();
+}
+
 TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
     testing::writeFile(tempPath("not-an-image.png"), "this is text");
     testing::writeFile(tempPath("plain-file"), "x");

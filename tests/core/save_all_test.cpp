@@ -31,8 +31,9 @@ QList<ReportKind> inOrder(QList<ReportKind> calls) {
 ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
     static std::mutex lock;
     ReportGenerators generators;
-    for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
-                            ReportKind::Emergency, ReportKind::Microwave, ReportKind::Totals}) {
+    for (ReportKind kind :
+         {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd, ReportKind::Emergency,
+          ReportKind::Microwave, ReportKind::Totals, ReportKind::RetestDue}) {
         generators[kind] = [kind, calls](QList<Appliance>& records, const SiteDetails&,
                                          const ReportContext& context) {
             {
@@ -98,10 +99,12 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
 
 TEST_F(SaveAllTest, WritesDataCopyAndApplicableReportsInOrderWithTheirNames) {
     QString path =
-        csv("Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit\n"
-            "Kettle,Pass,,05/03/2024,,\n"
-            "Heater,FAIL,25,2024-04-01,,\n"
-            "Microwave,Pass,,01/01/2024,0.4,0.1\n");  // offered by its button, not by Save ALL
+        csv("Appliance,Result,RCD Results,Date,Microwave Leakage,Earth Bond Result Read/Limit,"
+            "Retest Date\n"
+            "Kettle,Pass,,05/03/2024,,,05/03/2025\n"
+            "Heater,FAIL,25,2024-04-01,,,01/04/2025\n"
+            // Offered by its button, not by Save ALL; so is the Retest Due report.
+            "Microwave,Pass,,01/01/2024,0.4,0.1,01/01/2025\n");
     QList<ReportKind> calls;
     QList<std::pair<int, int>> steps;
     SiteDetails site{"Block A/B", "", "", "", ""};
@@ -200,6 +203,16 @@ TEST_F(SaveAllTest, OnlyTheChosenReports) {
     saveAllReports(csv("Result\nFail\n"), {}, context(), out(), fakeGenerators(&calls), {},
                    {ReportKind::Fails, ReportKind::Rcd});
     EXPECT_EQ(calls, QList<ReportKind>{ReportKind::Fails});
+
+    // The Retest Due report, written only when asked for, gets every record.
+    calls.clear();
+    SaveAllResult result = saveAllReports(csv("Result,Date\nFail,2024-04-01\nPass,2024-04-01\n"),
+                                          {"S", "", "", "", ""}, context(), out(),
+                                          fakeGenerators(&calls), {}, {ReportKind::RetestDue});
+    EXPECT_EQ(calls, QList<ReportKind>{ReportKind::RetestDue});
+    ASSERT_EQ(result.files.size(), 2);
+    EXPECT_EQ(result.files[1], result.jobFolder + "/S - Retest_Due_Report_2024-04-01.pdf");
+    EXPECT_EQ(testing::readFile(result.files[1]), QByteArray("Retest Due Report:2"));
 }
 
 TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {

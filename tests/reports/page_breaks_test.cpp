@@ -12,6 +12,7 @@
 #include "report_csv_adapter.h"
 #include "report_fixtures.h"
 #include "reports/report_generators.h"
+#include "reports/retest_due_report.h"
 
 namespace qr {
 namespace {
@@ -78,7 +79,7 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
 
     int breaksSeen = 0;
     for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
-                            ReportKind::Microwave, ReportKind::Emergency}) {
+                            ReportKind::Microwave, ReportKind::Emergency, ReportKind::RetestDue}) {
         SCOPED_TRACE(reportButtonLabel(kind).toStdString());
         QList<Appliance> chosen = selectFor(kind, records, false);
         ASSERT_FALSE(chosen.isEmpty());
@@ -97,9 +98,15 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
                 QLatin1Char(' ') +
                 (a.room.trimmed().isEmpty() ? QStringLiteral("NO ROOM") : a.room));
         }
-        static const QRegularExpression subTotal(QStringLiteral("^(sub-total|Sub-total): \\d+$"));
+        for (const LocationGroup& group :
+             RetestDueReport::dueGroups(chosen, RetestDueReport::asOfDate(chosen))) {
+            titles << group.key;
+        }
+        static const QRegularExpression subTotal(
+            QStringLiteral("^(sub-total|Sub-total|Due): \\d+$"));
         static const QRegularExpression closing(
-            QStringLiteral("^(TOTAL [A-Z ]+: \\d+|Emergency and exit lighting was inspected)"));
+            QStringLiteral("^(TOTAL [A-Z ]+: \\d+|NO RETEST DATE: \\d+|Emergency and exit lighting "
+                           "was inspected)"));
         for (qsizetype p = 0; p < pages.size(); ++p) {
             const QStringList lines = linesOf(pages[p]);
             ASSERT_GE(lines.size(), 2);

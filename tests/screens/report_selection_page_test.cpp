@@ -76,6 +76,45 @@ TEST_F(ReportSelectionPageTest, SelectionRulesDecideTheButtonsShown) {
     }
 }
 
+TEST_F(ReportSelectionPageTest, RetestDueIsOfferedLastWhenAReTestDateCanBeRead) {
+    const QByteArray header = "Test ID,Date,Building,Room,Appliance,Result,Retest Date\n";
+    const QStringList always{"Appliance Register", "Totals Report"};
+    const QStringList withDue{"Appliance Register", "Totals Report", "Retest Due Report"};
+    struct Case {
+        const char* name;
+        QByteArray rows;
+        QStringList buttons;
+    };
+    const Case cases[] = {
+        {"empty and unreadable re-test dates",
+         "1,05/03/2024,A,R,Kettle,Pass,\n2,,A,R,Lamp,Pass,N/A\n", always},
+        {"one readable among unreadable",
+         "1,05/03/2024,A,R,Kettle,Pass,soon\n2,,A,R,Lamp,Pass,2025-03-05 10:00\n", withDue},
+        {"a re-test date of two-digit year, with a fail",
+         "1,05/03/2024,A,R,Kettle,Fail,05/03/25\n",
+         {"Appliance Register", "Fails Report", "Totals Report", "Retest Due Report"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportSelectionPage* page = openPath(file(QStringLiteral("due.csv"), header + c.rows));
+        ASSERT_TRUE(waitLoaded(page));
+        EXPECT_EQ(page->offeredLabels(), c.buttons);
+        navigator()->goHome();
+    }
+
+    // Its button writes the report into the documents folder and previews it.
+    ReportSelectionPage* page = openPath(
+        file(QStringLiteral("due.csv"), header + "1,05/03/2024,A,R,Kettle,Pass,05/03/2025\n"));
+    ASSERT_TRUE(waitLoaded(page));
+    click(QStringLiteral("Retest Due Report"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("PdfViewerPage"), 10000));
+    auto* viewer = topAs<PdfViewerPage>();
+    EXPECT_EQ(QFileInfo(viewer->path()).absolutePath(), QDir(docs()).absolutePath());
+    EXPECT_TRUE(QFileInfo(viewer->path()).fileName().startsWith("RetestDue_"))
+        << viewer->path().toStdString();
+    EXPECT_EQ(viewer->failure(), QString());
+}
+
 TEST_F(ReportSelectionPageTest, AReportIsWrittenInTheBackgroundAndOpensInThePreview) {
     ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,FAIL,,,,\n");
     ASSERT_TRUE(waitLoaded(page));
