@@ -127,7 +127,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
     // what is selected from it.
     auto wanted = [&only](ReportKind kind) { return only.isEmpty() || only.contains(kind); };
     std::vector<Job> jobs;
-    jobs.reserve(6);
+    jobs.reserve(7);
     for (ReportKind kind : {ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
                             ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
         if (!wanted(kind)) continue;
@@ -137,6 +137,11 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
         }
         QList<Appliance> chosen = selectFor(kind, records, true);
         if (!chosen.isEmpty()) jobs.push_back(Job{kind, std::move(chosen), {}, {}});
+    }
+    // Not one of the job's usual files: written only when asked for by name. It reads the
+    // whole list without changing it, beside the other reports.
+    if (only.contains(ReportKind::RetestDue)) {
+        jobs.push_back(Job{ReportKind::RetestDue, records, {}, {}});
     }
     std::mutex progressLock;
     int done = 0;
@@ -179,9 +184,6 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             run(*reg);
         }
     }
-    // Not one of the job's usual files: written only when asked for by name.
-    if (only.contains(ReportKind::RetestDue)) jobs.append({ReportKind::RetestDue, records});
-
     // Into the job folder in Save ALL order, up to the first report that failed.
     for (const Job& job : jobs) {
         if (job.error) std::rethrow_exception(job.error);
