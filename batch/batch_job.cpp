@@ -135,8 +135,8 @@ void runBatchJob(const BatchOptions& options,
     }
     // An export of another testing package: its columns matched to the fields the reports
     // read (set by hand, remembered or guessed), one line for each column matched.
-    for (const QString& line : columns::matchMergedColumns(merged, exports.value(0),
-                                                           options.columnMap, *stored)) {
+    for (const QString& line :
+         columns::matchMergedColumns(merged, exports.value(0), options.columnMap, *stored)) {
         warn(line);
     }
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));

@@ -24,7 +24,7 @@ public:
 
     QAccessible::Role role() const override {
         return bar()->kind() != MessageBar::Kind::Info ? QAccessible::AlertMessage
-                                                        : QAccessible::StatusBar;
+                                                       : QAccessible::StatusBar;
     }
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name || t == QAccessible::Description) return bar()->text();

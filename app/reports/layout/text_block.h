@@ -37,8 +37,9 @@ struct TextOptions {
 };
 
 /// Text that wraps at white space within its width. A word wider than the width is broken
-/// after its last "@", ".", "-" or "_" that fits, else between two characters; "\n" starts a new line. Lines are laid out once per width and
-/// kept, since a table measures a cell and then draws it at the same width.
+/// after its last "@", ".", "-" or "_" that fits, else between two characters; "\n" starts a new
+/// line. Lines are laid out once per width and kept, since a table measures a cell and then draws
+/// it at the same width.
 class TextBlock final : public Block {
 public:
     TextBlock(std::vector<Span> spans, TextOptions options);
