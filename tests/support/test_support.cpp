@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 
 #include "platform/documents_folder.h"
@@ -41,12 +42,18 @@ QByteArray readFile(const QString& path) {
 QString makeUnreadableFile(const QString& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_GE(fd, 0);
+    // A socket's address holds at most 107 bytes, less than a test folder's path may take:
+    // it is bound by its name alone, from inside its folder.
+    const QFileInfo info(path);
+    const QString before = QDir::currentPath();
+    EXPECT_TRUE(QDir::setCurrent(info.absolutePath()));
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    QByteArray native = QFile::encodeName(path);
-    EXPECT_LT(static_cast<size_t>(native.size()), sizeof(address.sun_path)) << "path too long";
+    QByteArray native = QFile::encodeName(info.fileName());
+    EXPECT_LT(static_cast<size_t>(native.size()), sizeof(address.sun_path)) << "name too long";
     std::strncpy(address.sun_path, native.constData(), sizeof(address.sun_path) - 1);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    QDir::setCurrent(before);
     ::close(fd);
     return path;
 }
