@@ -69,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QStringList paths;
     QByteArray expected;
     bool haveHeader = false;
+    QByteArray firstHeader;  // the first file's header line as read
+    int differing = 0;       // later files whose header is not the first one's
+    auto withoutMark = [](QByteArray line) {
+        if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
+        return line;
+    };
     bool expectError = false;
     for (int i = 0; i < parts.size() && i < kMaxFiles; ++i) {
         const QString path = inputs + QStringLiteral("/part%1.csv").arg(i);
@@ -92,8 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QList<QByteArray> lines = plainLines(parts[i]);
         for (qsizetype n = 0; n < lines.size(); ++n) {
             if (n == 0) {
-                if (haveHeader) continue;
+                if (haveHeader) {
+                    if (withoutMark(lines[n]) != withoutMark(firstHeader)) ++differing;
+                    continue;
+                }
                 haveHeader = true;
+                firstHeader = lines[n];
             } else {
                 expected.append('\n');
             }
@@ -107,8 +117,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeFile(mergedPath, earlier);
 
     QString written;
+    QStringList warnings;
     try {
-        written = mergeCsvFiles(paths);
+        written = mergeCsvFiles(paths, QString(), &warnings);
     } catch (const Error& e) {
         if (!expectError) fuzz::fail(QStringLiteral("merge of UTF-8 files failed: ") + e.message());
         if (!paths.contains(e.file()))
@@ -121,6 +132,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::fail(QStringLiteral("a file that is not UTF-8 was merged without an error"));
     if (written != mergedPath) fuzz::fail(QStringLiteral("merged into ") + written);
     const QByteArray merged = readFile(mergedPath);
+    if (differing > 0) {
+        // Files whose columns differ are placed by column name: one warning each, the first
+        // file's header first, and one line out for every line in.
+        if (warnings.size() != differing)
+            fuzz::fail(QStringLiteral("%1 warnings for %2 files with other columns")
+                           .arg(warnings.size())
+                           .arg(differing));
+        if (!merged.startsWith(firstHeader))
+            fuzz::fail(QStringLiteral("the merged header does not start with the first one"));
+        if (merged.count('\n') != expected.count('\n'))
+            fuzz::fail(QStringLiteral("merged %1 lines, expected %2")
+                           .arg(merged.count('\n') + 1)
+                           .arg(expected.count('\n') + 1));
+        return 0;
+    }
+    if (!warnings.isEmpty()) fuzz::fail(QStringLiteral("a warning for files of one header"));
     if (merged != expected) {
         fuzz::fail(QStringLiteral("merged %1 bytes, expected %2: %3 vs %4")
                        .arg(merged.size())
