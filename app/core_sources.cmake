@@ -4,6 +4,7 @@ set(QR_CORE_SOURCES
   core/column_match.cpp
   core/csv_merge.cpp
   core/csv_row.cpp
+  core/location_order.cpp
   core/location_text.cpp
   core/module.cpp
   core/report_selection.cpp

@@ -1,11 +1,14 @@
 #include "core/save_all.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "core/location_order.h"
 #include "core/text_rules.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -80,6 +83,7 @@ struct Job {
     QList<Appliance> records;
     QString file;              // the report as its generator wrote it
     std::exception_ptr error;  // or why it was not written
+    bool skipped = false;      // nothing selected for it
 };
 
 // Writes one report; a failure is kept in the job, named after the report.
@@ -111,60 +115,88 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
                              const SaveAllProgress& progress, const QSet<ReportKind>& only,
                              const SaveAllWritten& written) {
     const QString safeSite = safeSiteName(site.siteName);
-    std::optional<QDateTime> latest = extractLatestTestDate(records);
-    const QString stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
-
-    SaveAllResult result;
-    result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
-    fileio::createFolder(result.jobFolder, QStringLiteral("the folder could not be created"));
-    const QString dataCopy = result.jobFolder + QLatin1Char('/') + safeSite +
-                             QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
-    fileio::copyReplacing(csvPath, dataCopy);
-    result.files.append(dataCopy);
-    if (written) written(dataCopy);
+    // The grouped reports all put the records in this order; each then finds its list in order
+    // and leaves it as it is, so that the reports can read one list at the same time.
+    sortByLocation(records);
 
     // The reports in Save ALL order. The Register and Totals get the whole list, the others
-    // what is selected from it.
+    // what is selected from it; the Retest Due report, not one of the job's usual files, is
+    // written only when asked for by name and reads the whole list.
     auto wanted = [&only](ReportKind kind) { return only.isEmpty() || only.contains(kind); };
     std::vector<Job> jobs;
     jobs.reserve(7);
     for (ReportKind kind : {ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
                             ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
-        if (!wanted(kind)) continue;
-        if (kind == ReportKind::Register || kind == ReportKind::Totals) {
-            jobs.push_back(Job{kind, {}, {}, {}});
-            continue;
-        }
-        QList<Appliance> chosen = selectFor(kind, records, true);
-        if (!chosen.isEmpty()) jobs.push_back(Job{kind, std::move(chosen), {}, {}});
+        if (wanted(kind)) jobs.push_back(Job{kind, {}, {}, {}});
     }
-    // Not one of the job's usual files: written only when asked for by name. It reads the
-    // whole list without changing it, beside the other reports.
-    if (only.contains(ReportKind::RetestDue)) {
-        jobs.push_back(Job{ReportKind::RetestDue, records, {}, {}});
-    }
-    std::mutex progressLock;
-    int done = 0;
-    const int count = int(jobs.size());
-    auto run = [&](Job& job) {
-        runJob(job, generators, site, context);
-        if (job.error) return false;
-        std::lock_guard<std::mutex> lock(progressLock);
-        ++done;
-        if (progress) progress(done, count, reportButtonLabel(job.kind));
-        return true;
-    };
+    if (only.contains(ReportKind::RetestDue))
+        jobs.push_back(Job{ReportKind::RetestDue, {}, {}, {}});
     auto find = [&jobs](ReportKind kind) -> Job* {
         for (Job& job : jobs)
             if (job.kind == kind) return &job;
         return nullptr;
     };
+
+    // "k of n" needs n, which is known once the selections are made beside the Register.
+    std::promise<int> countPromise;
+    std::shared_future<int> count = countPromise.get_future().share();
+    std::mutex progressLock;
+    int done = 0;
+    auto run = [&](Job& job) {
+        runJob(job, generators, site, context);
+        if (job.error) return false;
+        const int n = count.get();
+        std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        // No count: the job folder failed, and the job with it.
+        if (progress && n > 0) progress(done, n, reportButtonLabel(job.kind));
+        return true;
+    };
+
+    SaveAllResult result;
+    QString stamp;
+    QString dataCopy;
+    std::exception_ptr folderError;
+    std::atomic<bool> folderFailed{false};
+    Job* reg = find(ReportKind::Register);
+    if (reg) reg->records = records;  // its own handle on the one list, made before the lanes
     {
-        // Beside this thread, the reports of a selection, one after another; a failure ends
-        // the lane, as the reports after it in Save ALL order are not wanted then.
+        // Beside this thread: the job folder and the data copy, then the other reports one
+        // after another. A failure ends the lane, as the reports after it in Save ALL order
+        // are not wanted then.
         std::thread beside([&] {
+            bool counted = false;
+            try {
+                std::optional<QDateTime> latest = extractLatestTestDate(records);
+                stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
+                result.jobFolder =
+                    folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
+                fileio::createFolder(result.jobFolder,
+                                     QStringLiteral("the folder could not be created"));
+                dataCopy = result.jobFolder + QLatin1Char('/') + safeSite +
+                           QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
+                fileio::copyReplacing(csvPath, dataCopy);
+
+                for (Job& job : jobs) {
+                    if (job.kind == ReportKind::Register) continue;
+                    if (job.kind == ReportKind::Totals || job.kind == ReportKind::RetestDue) {
+                        job.records = records;
+                    } else {
+                        job.records = selectFor(job.kind, records, true);
+                        if (job.records.isEmpty()) job.skipped = true;
+                    }
+                }
+                countPromise.set_value(int(std::count_if(
+                    jobs.begin(), jobs.end(), [](const Job& job) { return !job.skipped; })));
+                counted = true;
+            } catch (...) {
+                folderError = std::current_exception();
+                folderFailed = true;
+                if (!counted) countPromise.set_value(0);
+                return;
+            }
             for (Job& job : jobs) {
-                if (job.kind == ReportKind::Register || job.kind == ReportKind::Totals) continue;
+                if (job.kind == ReportKind::Register || job.skipped) continue;
                 if (!run(job)) return;
             }
         });
@@ -172,20 +204,15 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             std::thread& thread;
             ~Join() { thread.join(); }
         } join{beside};
-        // On this thread the reports of the whole list: the Totals, which only count, then
-        // the Register, which is handed the list itself since it sorts it in place.
-        if (Job* totals = find(ReportKind::Totals)) {
-            totals->records = records;
-            run(*totals);
-        }
-        // Even after a failed Totals report: the Register comes first in Save ALL order.
-        if (Job* reg = find(ReportKind::Register)) {
-            reg->records = std::move(records);
-            run(*reg);
-        }
+        // On this thread the Register, the longest report, from the first moment.
+        if (reg && !folderFailed) run(*reg);
     }
+    if (folderError) std::rethrow_exception(folderError);
+    result.files.append(dataCopy);
+    if (written) written(dataCopy);
     // Into the job folder in Save ALL order, up to the first report that failed.
     for (const Job& job : jobs) {
+        if (job.skipped) continue;
         if (job.error) std::rethrow_exception(job.error);
         if (job.file.isEmpty()) continue;  // not reached after an earlier failure
         QString target =

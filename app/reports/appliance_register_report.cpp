@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/location_order.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
@@ -91,7 +92,7 @@ QString ApplianceRegisterReport::generate(QList<Appliance>& records,
 
 QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                                           const ReportContext& context) {
-    ReportFrame::sortByLocation(records);
+    sortByLocation(records);
     GroupedReport report;
     report.margin = kMargin;
     report.header = _header(siteDetails, context, records);

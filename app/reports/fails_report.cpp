@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/location_order.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
@@ -76,7 +77,7 @@ QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& site
 
 QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                               const ReportContext& context) {
-    ReportFrame::sortByLocation(records);
+    sortByLocation(records);
     GroupedReport report;
     report.margin = kMargin;
     report.header = _header(siteDetails, context, ReportFrame::detectTesters(records));

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/location_order.h"
 #include "core/report_selection.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
@@ -49,7 +50,7 @@ QList<Appliance> MicrowaveLeakageReport::_select(const QList<Appliance>& records
     QList<Appliance> selected;
     for (const Appliance& record : records)
         if (isMicrowaveLeakage(record)) selected << record;
-    ReportFrame::sortByLocation(selected);
+    sortByLocation(selected);
     return selected;
 }
 

@@ -1,5 +1,6 @@
 #include "reports/rcd_report.h"
 
+#include "core/location_order.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
@@ -72,7 +73,7 @@ QList<Appliance> RCDReport::_select(const QList<Appliance>& records) {
     QList<Appliance> selected;
     for (const Appliance& record : records)
         if (!text::isBlank(record.rcdResult)) selected << record;
-    ReportFrame::sortByLocation(selected);
+    sortByLocation(selected);
     return selected;
 }
 

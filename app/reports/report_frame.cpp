@@ -160,30 +160,6 @@ QString ReportFrame::locationLabel(const Appliance& record) {
     return record.building + QStringLiteral("  ") + record.room;
 }
 
-void ReportFrame::sortByLocation(QList<Appliance>& records) {
-    // The keys are worked out once per record, not once per comparison.
-    struct Key {
-        QString building;
-        QString room;
-        qsizetype index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(std::size_t(records.size()));
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        keys.push_back(Key{text::trimmed(records[i].building).toLower(),
-                           text::trimmed(records[i].room).toLower(), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        const int byBuilding = QString::compare(a.building, b.building, Qt::CaseSensitive);
-        if (byBuilding != 0) return byBuilding < 0;
-        return QString::compare(a.room, b.room, Qt::CaseSensitive) < 0;
-    });
-    QList<Appliance> sorted;
-    sorted.reserve(records.size());
-    for (const Key& key : keys) sorted.push_back(std::move(records[key.index]));
-    records = std::move(sorted);
-}
-
 LocationGroups ReportFrame::groupByLocation(const QList<Appliance>& records,
                                             const std::function<QString(const Appliance&)>& label) {
     LocationGroups groups;

@@ -138,8 +138,6 @@ public:
 
     /// The group key: building, two spaces, room.
     static QString locationLabel(const Appliance& record);
-    /// Sorts by building, then room, each trimmed and lower-cased, by character codes.
-    static void sortByLocation(QList<Appliance>& records);
     /// Walks the records in order and gathers them under their keys.
     static LocationGroups groupByLocation(
         const QList<Appliance>& records,
