@@ -56,6 +56,9 @@ public:
     /// its path. Throws qr::Error when the folder or the file cannot be written; the rows and
     /// drafts have been changed by then and the next save writes them.
     QString applyEditsAndSaveCorrectedCsv();
+    /// The first half of the above: the drafts applied to the rows, and missing buildings and
+    /// rooms filled, without writing anything.
+    void applyEdits();
     /// Writes the rows to the corrected CSV in `outputFolder` and returns its path.
     QString _saveCorrectedCsv(const Rows& rows) const;
 

@@ -167,12 +167,16 @@ void LocationEditorController::_applyTesters() {
 }
 
 QString LocationEditorController::applyEditsAndSaveCorrectedCsv() {
+    applyEdits();
+    return _saveCorrectedCsv(*rows);
+}
+
+void LocationEditorController::applyEdits() {
     _applySites();
     _applyBuildings();
     _applyRooms();
     _applyTesters();
     ensureBuildingAndRoom();
-    return _saveCorrectedCsv(*rows);
 }
 
 QString LocationEditorController::_saveCorrectedCsv(const Rows& rowsToSave) const {

@@ -18,4 +18,11 @@ QList<Appliance> appliancesFromRows(Rows&& rows) {
     return records;
 }
 
+QList<Appliance> appliancesFromRows(const Rows& rows) {
+    QList<Appliance> records;
+    records.reserve(rows.size());
+    for (const Row& row : rows) records.append(Appliance::fromMap(row));
+    return records;
+}
+
 }  // namespace qr

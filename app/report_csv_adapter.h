@@ -14,5 +14,7 @@ QList<Appliance> parseCsvToAppliances(const QString& path);
 
 /// One record per row, in row order; each row is released as soon as its record exists.
 QList<Appliance> appliancesFromRows(Rows&& rows);
+/// One record per row, in row order; the rows are only read, so others may read them too.
+QList<Appliance> appliancesFromRows(const Rows& rows);
 
 }  // namespace qr

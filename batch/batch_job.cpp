@@ -4,6 +4,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <exception>
+#include <thread>
+#include <utility>
 
 #include "core/column_match.h"
 #include "core/csv_merge.h"
@@ -149,9 +152,28 @@ void runBatchJob(const BatchOptions& options,
     }
     LocationEditorController controller(merged, rows);
     controller.outputFolder = work.path();
-    const QString corrected = controller.applyEditsAndSaveCorrectedCsv();
-    // The records come from the rows as corrected, so the export is read once.
-    QList<Appliance> records = appliancesFromRows(std::move(*rows));
+    controller.applyEdits();
+    // The corrected CSV is written while the records are made from the same rows as
+    // corrected, so the export is read once; both only read the rows.
+    QString corrected;
+    std::exception_ptr writeError;
+    std::thread writer([&] {
+        try {
+            corrected = controller._saveCorrectedCsv(*rows);
+        } catch (...) {
+            writeError = std::current_exception();
+        }
+    });
+    QList<Appliance> records;
+    try {
+        records = appliancesFromRows(std::as_const(*rows));
+    } catch (...) {
+        writer.join();
+        throw;
+    }
+    writer.join();
+    if (writeError) std::rethrow_exception(writeError);
+    rows->clear();  // the records hold what the reports need
 
     saveAllReports(std::move(records), corrected, site, context, options.outDir, reportGenerators(),
                    {}, options.reports, onWritten);

@@ -57,12 +57,13 @@ bool isValidUtf8(QByteArrayView bytes) {
     return true;
 }
 
-void forEachUtf8LineBytes(const QByteArray& bytes, const QString& path,
-                          const std::function<void(QByteArrayView, qsizetype)>& onLine) {
-    const char* data = bytes.constData();
+void forEachUtf8LineBytes(QByteArrayView bytes, const QString& path,
+                          const std::function<void(QByteArrayView, qsizetype)>& onLine,
+                          qsizetype firstLineNumber) {
+    const char* data = bytes.data();
     const qsizetype size = bytes.size();
     qsizetype start = 0;
-    qsizetype lineNumber = 0;
+    qsizetype lineNumber = firstLineNumber - 1;
     while (start < size) {
         const char* lineEnd = data + start;
         while (lineEnd < data + size && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
@@ -78,18 +79,35 @@ void forEachUtf8LineBytes(const QByteArray& bytes, const QString& path,
     }
 }
 
-void forEachUtf8Line(const QByteArray& bytes, const QString& path,
-                     const std::function<void(QString&&, qsizetype)>& onLine) {
-    forEachUtf8LineBytes(bytes, path, [&](QByteArrayView line, qsizetype lineNumber) {
-        // fromUtf8 drops a leading byte-order mark; the reader keeps it as text.
-        if (line.startsWith("\xEF\xBB\xBF")) {
-            QString text = QString::fromUtf8(line.sliced(3));
-            text.prepend(QChar(0xFEFF));
-            onLine(std::move(text), lineNumber);
-        } else {
-            onLine(QString::fromUtf8(line), lineNumber);
-        }
-    });
+qsizetype lineCount(QByteArrayView bytes) {
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    qsizetype lines = 0;
+    while (p < end) {
+        ++lines;
+        while (p < end && *p != '\n' && *p != '\r') ++p;
+        if (p < end && *p == '\r' && p + 1 < end && p[1] == '\n') ++p;
+        if (p < end) ++p;
+    }
+    return lines;
+}
+
+void forEachUtf8Line(QByteArrayView bytes, const QString& path,
+                     const std::function<void(QString&&, qsizetype)>& onLine,
+                     qsizetype firstLineNumber) {
+    forEachUtf8LineBytes(
+        bytes, path,
+        [&](QByteArrayView line, qsizetype lineNumber) {
+            // fromUtf8 drops a leading byte-order mark; the reader keeps it as text.
+            if (line.startsWith("\xEF\xBB\xBF")) {
+                QString text = QString::fromUtf8(line.sliced(3));
+                text.prepend(QChar(0xFEFF));
+                onLine(std::move(text), lineNumber);
+            } else {
+                onLine(QString::fromUtf8(line), lineNumber);
+            }
+        },
+        firstLineNumber);
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {

@@ -15,15 +15,21 @@ std::optional<QByteArray> readIfExists(const QString& path);
 /// Calls `onLine(text, lineNumber)` for every line of UTF-8 bytes, numbered from 1. Lines end at
 /// LF, CR LF or a lone CR; the break is not part of the line, and a break at the very end does
 /// not start another line. Throws qr::Error naming `path` and the line when the bytes of a line
-/// are not valid UTF-8. An initial byte-order mark is kept as text.
-void forEachUtf8Line(const QByteArray& bytes, const QString& path,
-                     const std::function<void(QString&& line, qsizetype lineNumber)>& onLine);
+/// are not valid UTF-8. An initial byte-order mark is kept as text. `firstLineNumber` numbers
+/// the first line when the bytes are a part of a file that starts with whole lines.
+void forEachUtf8Line(QByteArrayView bytes, const QString& path,
+                     const std::function<void(QString&& line, qsizetype lineNumber)>& onLine,
+                     qsizetype firstLineNumber = 1);
 
 /// Like forEachUtf8Line, but hands over each line's bytes undecoded (after checking that they
 /// are valid UTF-8), for callers that only copy lines.
 void forEachUtf8LineBytes(
-    const QByteArray& bytes, const QString& path,
-    const std::function<void(QByteArrayView line, qsizetype lineNumber)>& onLine);
+    QByteArrayView bytes, const QString& path,
+    const std::function<void(QByteArrayView line, qsizetype lineNumber)>& onLine,
+    qsizetype firstLineNumber = 1);
+
+/// The number of lines in `bytes` counted as forEachUtf8Line counts them.
+qsizetype lineCount(QByteArrayView bytes);
 
 /// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 /// U+10FFFF).

@@ -168,5 +168,70 @@ TEST_F(CsvParserTest, RowsOfOneFileShareTheirKeyTable) {
     EXPECT_EQ(rows[0].table().get(), rows[1].table().get());
 }
 
+// A file of more than a megabyte is read in two halves side by side. Its rows must be those of
+// reading every line on its own under the header, in file order, whatever breaks the lines.
+TEST_F(CsvParserTest, ALargeFileReadsAsItsLinesOneByOne) {
+    const QByteArray header = "Test ID,Building,Room,\xEF\xBB\xBFNote,Test ID\r\n";
+    const char* breaks[] = {"\n", "\r\n", "\r"};
+    QList<QByteArray> lines;
+    QByteArray file = header;
+    for (int i = 0; file.size() < (3 << 20) / 2; ++i) {
+        QByteArray line;
+        switch (i % 7) {
+            case 0:
+                line = "";
+                break;  // a blank line gives no row
+            case 1:
+                line = ",,,,";
+                break;
+            case 2:
+                line = "\xEF\xBB\xBF" + QByteArray::number(i) + ",A,\"1, 2\",x";
+                break;
+            case 3:
+                line = QByteArray::number(i) + ",Block \xC3\xA9,Hall,,0" + QByteArray::number(i);
+                break;
+            default:
+                line = " 0" + QByteArray::number(i) + " ,B" + QByteArray::number(i % 13) + ",R," +
+                       QByteArray(60 + i % 40, 'n') + ",";
+                break;
+        }
+        lines.append(line);
+        file += line + breaks[i % 3];
+    }
+    file += "last,line,without,break";
+    lines.append("last,line,without,break");
+
+    Rows expected;
+    for (const QByteArray& line : lines)
+        expected.append(CsvParser::parseCsvBytes(header + line, "one.csv"));
+    const Rows rows = parse(file);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i], expected[i]) << "row " << i;
+    EXPECT_EQ(rows.first().table().get(), rows.last().table().get());
+}
+
+// The line named is the file's own line number, wherever the bad line lies; with bad lines in
+// both halves, the first is named.
+TEST_F(CsvParserTest, ALargeFileNamesItsFirstBadLine) {
+    QByteArray file = "A,B\n";
+    for (int i = 0; i < 200000; ++i) file += QByteArray::number(i) + (i % 2 ? ",x\r\n" : ",y\n");
+    auto lineOf = [](QByteArray bytes) {
+        try {
+            CsvParser::parseCsvBytes(bytes, "big.csv");
+        } catch (const Error& e) {
+            return e.problem();
+        }
+        return QString("no error");
+    };
+    QByteArray lateBad = file;
+    lateBad.replace("\n150000,", "\n150000,\xC3\x28");
+    EXPECT_EQ(lineOf(lateBad), "line 150002 is not valid UTF-8 text");
+    QByteArray bothBad = lateBad;
+    bothBad.replace("\n7,",
+                    "\n\xFF"
+                    "7,");
+    EXPECT_EQ(lineOf(bothBad), "line 9 is not valid UTF-8 text");
+}
+
 }  // namespace
 }  // namespace qr

@@ -23,8 +23,8 @@ QStringList ids(const QList<Appliance>& records) {
 }
 
 TEST(LocationOrder, ComparesTrimmedLowerCasedBuildingThenRoomByCharacterCodes) {
-    QList<Appliance> records{at("1", "BA", "X"),    at("2", "B_1", "Z"), at("3", "ba", "A"),
-                             at("4", " B_1", "y"),  at("5", "", "Q"),    at("6", "BA ", "x"),
+    QList<Appliance> records{at("1", "BA", "X"),   at("2", "B_1", "Z"), at("3", "ba", "A"),
+                             at("4", " B_1", "y"), at("5", "", "Q"),    at("6", "BA ", "x"),
                              at("7", "Ba", "\tx"), at("8", "10", "A"),  at("9", "9", "A")};
     sortByLocation(records);
     // "b_1" < "ba" as '_' comes before the lower-case letters; "10" < "9"; an empty building
@@ -36,7 +36,7 @@ TEST(LocationOrder, ComparesTrimmedLowerCasedBuildingThenRoomByCharacterCodes) {
 // spellings of few places.
 TEST(LocationOrder, MatchesAStableSortOnRandomJobs) {
     const QStringList buildings{"Block A", "block a", " BLOCK A", "Block_B", "Annex", "annex ",
-                                "", "Ä-Wing", "ä-wing", "10", "9"};
+                                "",        "Ä-Wing",  "ä-wing",   "10",      "9"};
     const QStringList rooms{"Kitchen", "kitchen", "Office 2", "office 10", "", " Hall", "HALL"};
     QRandomGenerator random(7);
     for (int run = 0; run < 20; ++run) {
@@ -47,12 +47,13 @@ TEST(LocationOrder, MatchesAStableSortOnRandomJobs) {
                               rooms[random.bounded(rooms.size())]));
         }
         QList<Appliance> expected = records;
-        std::stable_sort(expected.begin(), expected.end(), [](const Appliance& a, const Appliance& b) {
-            auto key = [](const QString& s) { return s.trimmed().toLower(); };
-            const int byBuilding = QString::compare(key(a.building), key(b.building));
-            if (byBuilding != 0) return byBuilding < 0;
-            return QString::compare(key(a.room), key(b.room)) < 0;
-        });
+        std::stable_sort(
+            expected.begin(), expected.end(), [](const Appliance& a, const Appliance& b) {
+                auto key = [](const QString& s) { return s.trimmed().toLower(); };
+                const int byBuilding = QString::compare(key(a.building), key(b.building));
+                if (byBuilding != 0) return byBuilding < 0;
+                return QString::compare(key(a.room), key(b.room)) < 0;
+            });
         sortByLocation(records);
         ASSERT_EQ(ids(records), ids(expected)) << "run " << run;
     }

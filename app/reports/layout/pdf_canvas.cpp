@@ -3,6 +3,8 @@
 #include <hpdf.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "platform/errors.h"
 #include "reports/layout/cp1252.h"
@@ -30,11 +32,59 @@ void HPDF_STDCALL recordError(HPDF_STATUS code, HPDF_STATUS detail, void* userDa
 // The control-point distance of a quarter circle of radius 1 drawn as one Bezier curve.
 constexpr double kArc = 0.5523;
 
+// Text positions are written to a thousandth of a point.
+double toThousandths(double value) {
+    return std::round(value * 1000.0) / 1000.0;
+}
+
+// A number as a content stream takes it: no exponent, no trailing zeros.
+void appendNumber(std::string& out, double value) {
+    char buffer[32];
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    if (error != std::errc()) {
+        out += '0';
+        return;
+    }
+    char* last = end;
+    while (last > buffer && last[-1] == '0') --last;
+    if (last > buffer && last[-1] == '.') --last;
+    if (last == buffer + 2 && buffer[0] == '-' && buffer[1] == '0') {
+        out += '0';  // "-0"
+        return;
+    }
+    out.append(buffer, last);
+}
+
+// A PDF literal string of CP1252 bytes: brackets and backslashes escaped, and control
+// characters written as octal so that no line end inside a string is read differently.
+void appendLiteral(std::string& out, const std::string& bytes) {
+    out += '(';
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            out += '\\';
+            out += char('0' + (b >> 6));
+            out += char('0' + ((b >> 3) & 7));
+            out += char('0' + (b & 7));
+        } else {
+            out += c;
+        }
+    }
+    out += ')';
+}
+
 }  // namespace
 
 struct PdfCanvas::Haru {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
+    // The page's content stream. libharu has no call that writes our own operators, so the
+    // shown texts, which are most of a report, go to the stream its page keeps.
+    HPDF_Stream content = nullptr;
     HPDF_Font fonts[2] = {nullptr, nullptr};
     HaruError error;
     Font currentFont{};
@@ -73,6 +123,7 @@ void PdfCanvas::beginPage(QSizeF size) {
     HPDF_Page_SetWidth(_haru->page, HPDF_REAL(size.width()));
     HPDF_Page_SetHeight(_haru->page, HPDF_REAL(size.height()));
     check("setting the page size");
+    _haru->content = static_cast<HPDF_PageAttr>(_haru->page->attr)->stream;
     _pageHeight = size.height();
     _inText = false;
     _haru->fontSet = false;
@@ -82,10 +133,20 @@ void PdfCanvas::beginPage(QSizeF size) {
 void PdfCanvas::endPage() {
     endTextObject();
     _haru->page = nullptr;
+    _haru->content = nullptr;
+}
+
+void PdfCanvas::flushText() {
+    if (_text.empty()) return;
+    HPDF_Stream_Write(_haru->content, reinterpret_cast<const HPDF_BYTE*>(_text.data()),
+                      HPDF_UINT(_text.size()));
+    _text.clear();
+    check("drawing text");
 }
 
 void PdfCanvas::endTextObject() {
     if (!_inText) return;
+    flushText();
     HPDF_Page_EndText(_haru->page);
     _inText = false;
     check("ending a text object");
@@ -109,18 +170,32 @@ void PdfCanvas::drawTextSegment(double x, double y, const Font& font, Rgb color)
     if (!_inText) {
         HPDF_Page_BeginText(_haru->page);
         _inText = true;
+        _line = QPointF(0, 0);  // a text object starts at the origin
     }
     // Colours carry over between calls in a PDF content stream: every run asks for its own.
-    setFill(color);
+    if (!(_haru->fill == color)) {
+        flushText();
+        setFill(color);
+    }
     if (!_haru->fontSet || !(_haru->currentFont == font)) {
+        flushText();
         HPDF_Page_SetFontAndSize(_haru->page,
                                  _haru->fonts[font.face == FontFace::HelveticaBold ? 1 : 0],
                                  HPDF_REAL(font.size));
         _haru->currentFont = font;
         _haru->fontSet = true;
     }
-    HPDF_Page_TextOut(_haru->page, HPDF_REAL(x), HPDF_REAL(pdfY(y)), _segment.c_str());
-    check("drawing text");
+    // "Td" moves from the start of the last line: the move is taken from where the rounded
+    // moves before it put the line, so rounding never adds up along a page.
+    const double dx = toThousandths(x - _line.x());
+    const double dy = toThousandths(pdfY(y) - _line.y());
+    _line += QPointF(dx, dy);
+    appendNumber(_text, dx);
+    _text += ' ';
+    appendNumber(_text, dy);
+    _text += " Td\n";
+    appendLiteral(_text, _segment);
+    _text += " Tj\n";
     _segment.clear();
 }
 

@@ -41,6 +41,7 @@ private:
     struct Haru;
 
     void check(const char* action);
+    void flushText();
     void endTextObject();
     void setFill(Rgb color);
     void setStroke(const Stroke& stroke);
@@ -52,6 +53,8 @@ private:
     double _pageHeight = 0;
     bool _inText = false;
     std::string _segment;  // CP1252 bytes of the text run being drawn, reused between calls
+    std::string _text;     // text operators not yet handed to the page's content stream
+    QPointF _line;         // where the current text line starts, as the viewer computes it
 };
 
 }  // namespace qr::layout
