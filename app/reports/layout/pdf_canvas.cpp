@@ -212,23 +212,29 @@ void PdfCanvas::drawMissingGlyph(double x, double y, const Font& font, Rgb color
 void PdfCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb color) {
     const TextMetrics& metrics = standardMetrics();
     const double scale = font.size / 1000.0;
+    // The pen: where the run being gathered starts. Its width is only needed when a character
+    // without a glyph follows it, which is rare, so it is added up only then.
     double x = start.x();
-    double segmentX = x;
+    qsizetype runFrom = 0;
     _segment.clear();
-    for (QChar ch : text) {
-        const int b = cp1252::encode(ch.unicode());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int b = cp1252::encode(text[i].unicode());
         if (b == cp1252::kContinuation) continue;
         if (b == cp1252::kNoGlyph) {
-            drawTextSegment(segmentX, start.y(), font, color);
+            const double runX = x;
+            for (qsizetype k = runFrom; k < i; ++k) {
+                if (cp1252::encode(text[k].unicode()) == cp1252::kContinuation) continue;
+                x += metrics.advance(font.face, text[k].unicode()) * scale;
+            }
+            drawTextSegment(runX, start.y(), font, color);
             drawMissingGlyph(x, start.y(), font, color);
             x += kNoGlyphAdvance * scale;
+            runFrom = i + 1;
             continue;
         }
-        if (_segment.empty()) segmentX = x;
         _segment.push_back(static_cast<char>(b));
-        x += metrics.advance(font.face, ch.unicode()) * scale;
     }
-    drawTextSegment(segmentX, start.y(), font, color);
+    drawTextSegment(x, start.y(), font, color);
 }
 
 void PdfCanvas::fillRect(const QRectF& r, Rgb color) {

@@ -215,6 +215,39 @@ double TextBlock::preferredWidth() const {
     return _preferred;
 }
 
+bool TextBlock::drawOneLine(Canvas& canvas, const QRectF& rect, const QString& text,
+                            const Font& font, Rgb color, const TextOptions& options) {
+    const Insets& pad = options.padding;
+    const double inner = std::max(0.0, rect.width() - pad.horizontal());
+    const TextMetrics& metrics = options.metrics ? *options.metrics : standardMetrics();
+    const double scale = font.size / 1000.0;
+    // Widths added up in the order and the way the line breaker adds them, so that "fits"
+    // means what it means there: the whole text, trailing spaces too, within the width.
+    double width = 0;
+    double kept = 0;  // the width without trailing spaces
+    qsizetype keptLength = 0;
+    const QChar* data = text.constData();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = data[i].unicode();
+        if (c == u'\n') return false;
+        width += metrics.advance(font.face, c) * scale;
+        if (!(QChar::isSpace(c) && c != 0xA0)) {
+            kept = width;
+            keptLength = i + 1;
+        }
+    }
+    if (width > inner + 1e-9) return false;
+    if (keptLength == 0) return true;  // nothing to show, as an empty line shows nothing
+    const double baseline =
+        rect.top() + pad.top + font.size * ((options.lineSpacing - kGlyphHeight) / 2 + kAscender);
+    double offset = 0;
+    if (options.align == HAlign::Center) offset = (inner - kept) / 2;
+    if (options.align == HAlign::Right) offset = inner - kept;
+    const double left = rect.left() + pad.left + std::max(0.0, offset);
+    canvas.drawText(QPointF(left, baseline), QStringView(text).first(keptLength), font, color);
+    return true;
+}
+
 void TextBlock::draw(Canvas& canvas, const QRectF& rect) const {
     if (_spans.empty()) return;
     const Insets& pad = _options.padding;

@@ -54,6 +54,12 @@ public:
     /// will be printed.
     QStringList lines(double width) const;
 
+    /// Draws `text` in `rect` exactly as a block of that one span and these options would,
+    /// when it makes one line there (no line break, not too wide), without building the block;
+    /// returns false, drawing nothing, otherwise. Long lists of short cells are drawn this way.
+    static bool drawOneLine(Canvas& canvas, const QRectF& rect, const QString& text,
+                            const Font& font, Rgb color, const TextOptions& options);
+
 private:
     struct Run {
         std::uint32_t span;

@@ -11,12 +11,16 @@ namespace {
 
 // A cell laid out on the spot: rows keep only their texts, so the text block is rebuilt for
 // measuring and again for drawing (cheap next to the memory it saves).
-TextBlock cellBlock(const QString& text, const Font& font, Rgb color, const TextRowStyle& style) {
+TextOptions cellOptions(const TextRowStyle& style) {
     TextOptions options;
     options.padding = style.padding;
     options.maxLines = style.maxLines;
     options.metrics = style.metrics;
-    return TextBlock({Span{text, font, color}}, options);
+    return options;
+}
+
+TextBlock cellBlock(const QString& text, const Font& font, Rgb color, const TextRowStyle& style) {
+    return TextBlock({Span{text, font, color}}, cellOptions(style));
 }
 
 // The height of a cell whose text fits on one line, without laying it out: most cells of a
@@ -81,11 +85,15 @@ double TextRowBlock::preferredWidth() const {
 void TextRowBlock::draw(Canvas& canvas, const QRectF& rect) const {
     const std::vector<double> columns = columnWidths(rect.width());
     const double height = std::max(rect.height(), measure(rect.width()));
+    const TextOptions options = cellOptions(*_style);
     double x = rect.left();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c < _texts.size()) {
-            const TextBlock cell = cellBlock(_texts[c], fontFor(_texts[c]), _color, *_style);
-            cell.draw(canvas, QRectF(x, rect.top(), columns[c], height));
+            const Font font = fontFor(_texts[c]);
+            const QRectF cellRect(x, rect.top(), columns[c], height);
+            if (!TextBlock::drawOneLine(canvas, cellRect, _texts[c], font, _color, options)) {
+                cellBlock(_texts[c], font, _color, *_style).draw(canvas, cellRect);
+            }
         }
         x += columns[c];
     }

@@ -153,6 +153,52 @@ TEST(TextBlockTest, LinesAreSpacedByTheLineHeight) {
     EXPECT_LT(texts[0].from.y(), 100 + 12);
 }
 
+// Drawing one line without building a block must give exactly what the block draws, and
+// decline whatever the block would not draw as one plain line.
+TEST(TextBlockTest, OneLineDrawnDirectlyAsTheBlockDrawsIt) {
+    struct Case {
+        QString text;
+        HAlign align;
+        double width;
+        bool oneLine;
+    };
+    const QList<Case> cases{
+        {"abcd", HAlign::Left, 100, true},
+        {"abcd", HAlign::Center, 100, true},
+        {"abcd", HAlign::Right, 100, true},
+        {"  two  words   ", HAlign::Right, 100, true},  // trailing spaces are not shown
+        {"abcd", HAlign::Left, 30, true},               // exactly fills the 20 inside
+        {"abcde", HAlign::Left, 30, false},             // one character too wide
+        {"ab\ncd", HAlign::Left, 100, false},
+        {"", HAlign::Left, 100, true},
+        {"   ", HAlign::Center, 100, true},
+        {QString::fromUtf8("caf\u00e9 \u2603"), HAlign::Left, 100, true},
+    };
+    TextOptions options;
+    options.padding = Insets{4, 2, 6, 2};
+    options.metrics = &fixedMetrics();
+    const Font font = Font::normal(10);
+    for (const Case& c : cases) {
+        options.align = c.align;
+        const QRectF rect(10, 50, c.width, 16);
+        RecordingCanvas direct;
+        const bool drawn = TextBlock::drawOneLine(direct, rect, c.text, font, kBlack, options);
+        EXPECT_EQ(drawn, c.oneLine) << c.text.toStdString();
+        if (!drawn) {
+            EXPECT_TRUE(direct.ops().empty());
+            continue;
+        }
+        RecordingCanvas block;
+        TextBlock({Span{c.text, font, kBlack}}, options).draw(block, rect);
+        ASSERT_EQ(direct.ops().size(), block.ops().size()) << c.text.toStdString();
+        for (std::size_t i = 0; i < block.ops().size(); ++i) {
+            EXPECT_EQ(direct.ops()[i].text, block.ops()[i].text);
+            EXPECT_EQ(direct.ops()[i].from, block.ops()[i].from) << c.text.toStdString();
+            EXPECT_EQ(direct.ops()[i].font, block.ops()[i].font);
+        }
+    }
+}
+
 TEST(StandardMetricsTest, UsesHelveticaWidthsInWinAnsi) {
     const TextMetrics& m = standardMetrics();
     EXPECT_EQ(m.advance(FontFace::Helvetica, u'i'), 222);
