@@ -1,6 +1,7 @@
 #include "reports/layout/pdf_canvas.h"
 
 #include <hpdf.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -37,11 +38,12 @@ double toThousandths(double value) {
     return std::round(value * 1000.0) / 1000.0;
 }
 
-// A number as a content stream takes it: no exponent, no trailing zeros.
-void appendNumber(std::string& out, double value) {
-    char buffer[32];
+// A number as a content stream takes it: no exponent, no trailing zeros; positions and sizes
+// to a thousandth of a point.
+void appendNumber(std::string& out, double value, int decimals = 3) {
+    char buffer[40];
     auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (error != std::errc()) {
         out += '0';
         return;
@@ -77,20 +79,27 @@ void appendLiteral(std::string& out, const std::string& bytes) {
     out += ')';
 }
 
+// Content streams are compressed as fast as zlib goes: a few per cent larger than its
+// default level, in a fraction of the time.
+constexpr int kCompression = Z_BEST_SPEED;
+
+// Tells a page's contents, whose bytes are compressed already, how to read them.
+HPDF_STATUS flateFilter(HPDF_Dict, HPDF_Stream stream) {
+    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+}
+
 }  // namespace
 
+// libharu holds the document: pages, fonts, images, resources and the file's structure. What
+// is drawn on a page is written here, as PDF content operators, and handed to the page's
+// contents compressed: libharu's drawing calls cost far more per call, and it would keep every
+// page uncompressed until the end.
 struct PdfCanvas::Haru {
     HPDF_Doc doc = nullptr;
     HPDF_Page page = nullptr;
-    // The page's content stream. libharu has no call that writes our own operators, so the
-    // shown texts, which are most of a report, go to the stream its page keeps.
-    HPDF_Stream content = nullptr;
     HPDF_Font fonts[2] = {nullptr, nullptr};
+    const char* fontNames[2] = {nullptr, nullptr};  // their names in this page's resources
     HaruError error;
-    Font currentFont{};
-    bool fontSet = false;
-    // The fill colour of the page's graphics state, once one was set on this page.
-    std::optional<Rgb> fill;
     std::unordered_map<std::uint64_t, HPDF_Image> images;
 
     ~Haru() {
@@ -123,79 +132,135 @@ void PdfCanvas::beginPage(QSizeF size) {
     HPDF_Page_SetWidth(_haru->page, HPDF_REAL(size.width()));
     HPDF_Page_SetHeight(_haru->page, HPDF_REAL(size.height()));
     check("setting the page size");
-    _haru->content = static_cast<HPDF_PageAttr>(_haru->page->attr)->stream;
+    _haru->fontNames[0] = _haru->fontNames[1] = nullptr;
     _pageHeight = size.height();
+    _content.clear();
     _inText = false;
-    _haru->fontSet = false;
-    _haru->fill.reset();
+    _font.reset();
+    _fill.reset();
+    _stroke.reset();
 }
 
 void PdfCanvas::endPage() {
     endTextObject();
+    auto* attr = static_cast<HPDF_PageAttr>(_haru->page->attr);
+    HPDF_Dict contents = attr->contents;
+    if (contents->write_fn) {
+        // Not the contents this code knows: hand over the operators and let libharu compress.
+        HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(_content.data()),
+                          HPDF_UINT(_content.size()));
+    } else {
+        z_stream z{};
+        if (deflateInit(&z, kCompression) != Z_OK) {
+            throw Error({}, QStringLiteral("PDF writing failed: zlib could not start"));
+        }
+        _compressed.resize(deflateBound(&z, uLong(_content.size())));
+        z.next_in = reinterpret_cast<Bytef*>(_content.data());
+        z.avail_in = uInt(_content.size());
+        z.next_out = reinterpret_cast<Bytef*>(_compressed.data());
+        z.avail_out = uInt(_compressed.size());
+        const int status = deflate(&z, Z_FINISH);
+        const std::size_t size = _compressed.size() - z.avail_out;
+        deflateEnd(&z);
+        if (status != Z_STREAM_END) {
+            throw Error({}, QStringLiteral("PDF writing failed: a page could not be compressed"));
+        }
+        contents->filter = HPDF_STREAM_FILTER_NONE;
+        contents->write_fn = &flateFilter;
+        HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(_compressed.data()),
+                          HPDF_UINT(size));
+    }
+    check("finishing a page");
+    _content.clear();
     _haru->page = nullptr;
-    _haru->content = nullptr;
-}
-
-void PdfCanvas::flushText() {
-    if (_text.empty()) return;
-    HPDF_Stream_Write(_haru->content, reinterpret_cast<const HPDF_BYTE*>(_text.data()),
-                      HPDF_UINT(_text.size()));
-    _text.clear();
-    check("drawing text");
 }
 
 void PdfCanvas::endTextObject() {
     if (!_inText) return;
-    flushText();
-    HPDF_Page_EndText(_haru->page);
+    _content += "ET\n";
     _inText = false;
-    check("ending a text object");
 }
 
 void PdfCanvas::setFill(Rgb c) {
-    // Nothing on a page changes the fill but this function (images keep the graphics state),
-    // so a run of texts in one colour sets it once.
-    if (_haru->fill == c) return;
-    _haru->fill = c;
-    HPDF_Page_SetRGBFill(_haru->page, c.r / 255.0f, c.g / 255.0f, c.b / 255.0f);
+    // The graphics state carries over between operators (an image keeps it, drawn between
+    // q and Q), so a run of shapes and texts in one colour sets it once.
+    if (_fill == c) return;
+    _fill = c;
+    appendColour(c);
+    _content += "rg\n";
 }
 
 void PdfCanvas::setStroke(const Stroke& s) {
-    HPDF_Page_SetRGBStroke(_haru->page, s.color.r / 255.0f, s.color.g / 255.0f, s.color.b / 255.0f);
-    HPDF_Page_SetLineWidth(_haru->page, HPDF_REAL(s.width));
+    if (_stroke && _stroke->color == s.color && _stroke->width == s.width) return;
+    if (!_stroke || !(_stroke->color == s.color)) {
+        appendColour(s.color);
+        _content += "RG\n";
+    }
+    if (!_stroke || _stroke->width != s.width) {
+        appendNumber(_content, s.width);
+        _content += " w\n";
+    }
+    _stroke = s;
+}
+
+void PdfCanvas::appendColour(Rgb c) {
+    // Five decimals, as colours of a byte each need.
+    for (int part : {c.r, c.g, c.b}) {
+        appendNumber(_content, part / 255.0, 5);
+        _content += ' ';
+    }
+}
+
+void PdfCanvas::appendPoint(double x, double y) {
+    appendNumber(_content, x);
+    _content += ' ';
+    appendNumber(_content, pdfY(y));
+    _content += ' ';
+}
+
+void PdfCanvas::appendRect(const QRectF& r) {
+    appendPoint(r.left(), r.bottom());
+    appendNumber(_content, r.width());
+    _content += ' ';
+    appendNumber(_content, r.height());
+    _content += " re\n";
 }
 
 void PdfCanvas::drawTextSegment(double x, double y, const Font& font, Rgb color) {
     if (_segment.empty()) return;
     if (!_inText) {
-        HPDF_Page_BeginText(_haru->page);
+        _content += "BT\n";
         _inText = true;
         _line = QPointF(0, 0);  // a text object starts at the origin
+        _font.reset();          // and without a font
     }
-    // Colours carry over between calls in a PDF content stream: every run asks for its own.
-    if (!(_haru->fill == color)) {
-        flushText();
-        setFill(color);
-    }
-    if (!_haru->fontSet || !(_haru->currentFont == font)) {
-        flushText();
-        HPDF_Page_SetFontAndSize(_haru->page,
-                                 _haru->fonts[font.face == FontFace::HelveticaBold ? 1 : 0],
-                                 HPDF_REAL(font.size));
-        _haru->currentFont = font;
-        _haru->fontSet = true;
+    setFill(color);
+    if (!_font || !(*_font == font)) {
+        const int face = font.face == FontFace::HelveticaBold ? 1 : 0;
+        const char*& name = _haru->fontNames[face];
+        if (!name) {
+            name = HPDF_Page_GetLocalFontName(_haru->page, _haru->fonts[face]);
+            check("adding a font to a page");
+            if (!name) throw Error({}, QStringLiteral("PDF writing failed: no font name"));
+        }
+        _content += '/';
+        _content += name;
+        _content += ' ';
+        appendNumber(_content, font.size);
+        _content += " Tf\n";
+        _font = font;
     }
     // "Td" moves from the start of the last line: the move is taken from where the rounded
     // moves before it put the line, so rounding never adds up along a page.
     const double dx = toThousandths(x - _line.x());
     const double dy = toThousandths(pdfY(y) - _line.y());
     _line += QPointF(dx, dy);
-    appendNumber(_text, dx);
-    _text += ' ';
-    appendNumber(_text, dy);
-    _text += " Td\n";
-    appendLiteral(_text, _segment);
-    _text += " Tj\n";
+    appendNumber(_content, dx);
+    _content += ' ';
+    appendNumber(_content, dy);
+    _content += " Td\n";
+    appendLiteral(_content, _segment);
+    _content += " Tj\n";
     _segment.clear();
 }
 
@@ -203,10 +268,8 @@ void PdfCanvas::drawMissingGlyph(double x, double y, const Font& font, Rgb color
     endTextObject();
     const double em = font.size;
     setStroke(Stroke{em * 0.05, color});
-    HPDF_Page_Rectangle(_haru->page, HPDF_REAL(x + em * 0.08), HPDF_REAL(pdfY(y)),
-                        HPDF_REAL(em * 0.44), HPDF_REAL(em * 0.66));
-    HPDF_Page_Stroke(_haru->page);
-    check("drawing a box for a character the font lacks");
+    appendRect(QRectF(x + em * 0.08, y - em * 0.66, em * 0.44, em * 0.66));
+    _content += "S\n";
 }
 
 void PdfCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb color) {
@@ -240,62 +303,61 @@ void PdfCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb 
 void PdfCanvas::fillRect(const QRectF& r, Rgb color) {
     endTextObject();
     setFill(color);
-    HPDF_Page_Rectangle(_haru->page, HPDF_REAL(r.left()), HPDF_REAL(pdfY(r.bottom())),
-                        HPDF_REAL(r.width()), HPDF_REAL(r.height()));
-    HPDF_Page_Fill(_haru->page);
-    check("filling a rectangle");
+    appendRect(r);
+    _content += "f\n";
 }
 
 void PdfCanvas::strokeRect(const QRectF& r, const Stroke& stroke) {
     endTextObject();
     setStroke(stroke);
-    HPDF_Page_Rectangle(_haru->page, HPDF_REAL(r.left()), HPDF_REAL(pdfY(r.bottom())),
-                        HPDF_REAL(r.width()), HPDF_REAL(r.height()));
-    HPDF_Page_Stroke(_haru->page);
-    check("drawing a rectangle");
+    appendRect(r);
+    _content += "S\n";
 }
 
 void PdfCanvas::drawRoundedRect(const QRectF& r, double radius, std::optional<Rgb> fill,
                                 std::optional<Stroke> stroke) {
     if (!fill && !stroke) return;
     endTextObject();
-    HPDF_Page page = _haru->page;
     const double rr = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
     const double k = rr * kArc;
-    const double l = r.left(), ri = r.right(), b = pdfY(r.bottom()), t = pdfY(r.top());
+    // In page coordinates, y down: the path starts on the bottom edge and runs round.
+    const double l = r.left(), ri = r.right(), b = r.bottom(), t = r.top();
     if (fill) setFill(*fill);
     if (stroke) setStroke(*stroke);
-    HPDF_Page_MoveTo(page, HPDF_REAL(l + rr), HPDF_REAL(b));
-    HPDF_Page_LineTo(page, HPDF_REAL(ri - rr), HPDF_REAL(b));
-    HPDF_Page_CurveTo(page, HPDF_REAL(ri - rr + k), HPDF_REAL(b), HPDF_REAL(ri),
-                      HPDF_REAL(b + rr - k), HPDF_REAL(ri), HPDF_REAL(b + rr));
-    HPDF_Page_LineTo(page, HPDF_REAL(ri), HPDF_REAL(t - rr));
-    HPDF_Page_CurveTo(page, HPDF_REAL(ri), HPDF_REAL(t - rr + k), HPDF_REAL(ri - rr + k),
-                      HPDF_REAL(t), HPDF_REAL(ri - rr), HPDF_REAL(t));
-    HPDF_Page_LineTo(page, HPDF_REAL(l + rr), HPDF_REAL(t));
-    HPDF_Page_CurveTo(page, HPDF_REAL(l + rr - k), HPDF_REAL(t), HPDF_REAL(l),
-                      HPDF_REAL(t - rr + k), HPDF_REAL(l), HPDF_REAL(t - rr));
-    HPDF_Page_LineTo(page, HPDF_REAL(l), HPDF_REAL(b + rr));
-    HPDF_Page_CurveTo(page, HPDF_REAL(l), HPDF_REAL(b + rr - k), HPDF_REAL(l + rr - k),
-                      HPDF_REAL(b), HPDF_REAL(l + rr), HPDF_REAL(b));
-    HPDF_Page_ClosePath(page);
-    if (fill && stroke) {
-        HPDF_Page_FillStroke(page);
-    } else if (fill) {
-        HPDF_Page_Fill(page);
-    } else {
-        HPDF_Page_Stroke(page);
-    }
-    check("drawing a rounded rectangle");
+    auto moveTo = [&](double x, double y) {
+        appendPoint(x, y);
+        _content += "m\n";
+    };
+    auto lineTo = [&](double x, double y) {
+        appendPoint(x, y);
+        _content += "l\n";
+    };
+    auto curveTo = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
+        appendPoint(x1, y1);
+        appendPoint(x2, y2);
+        appendPoint(x3, y3);
+        _content += "c\n";
+    };
+    moveTo(l + rr, b);
+    lineTo(ri - rr, b);
+    curveTo(ri - rr + k, b, ri, b - rr + k, ri, b - rr);
+    lineTo(ri, t + rr);
+    curveTo(ri, t + rr - k, ri - rr + k, t, ri - rr, t);
+    lineTo(l + rr, t);
+    curveTo(l + rr - k, t, l, t + rr - k, l, t + rr);
+    lineTo(l, b - rr);
+    curveTo(l, b - rr + k, l + rr - k, b, l + rr, b);
+    _content += "h\n";
+    _content += fill && stroke ? "B\n" : fill ? "f\n" : "S\n";
 }
 
 void PdfCanvas::drawLine(QPointF from, QPointF to, const Stroke& stroke) {
     endTextObject();
     setStroke(stroke);
-    HPDF_Page_MoveTo(_haru->page, HPDF_REAL(from.x()), HPDF_REAL(pdfY(from.y())));
-    HPDF_Page_LineTo(_haru->page, HPDF_REAL(to.x()), HPDF_REAL(pdfY(to.y())));
-    HPDF_Page_Stroke(_haru->page);
-    check("drawing a line");
+    appendPoint(from.x(), from.y());
+    _content += "m\n";
+    appendPoint(to.x(), to.y());
+    _content += "l\nS\n";
 }
 
 void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
@@ -317,9 +379,19 @@ void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
             check("attaching an image's transparency");
         }
     }
-    HPDF_Page_DrawImage(_haru->page, stored, HPDF_REAL(rect.left()), HPDF_REAL(pdfY(rect.bottom())),
-                        HPDF_REAL(rect.width()), HPDF_REAL(rect.height()));
-    check("drawing an image");
+    const char* name = HPDF_Page_GetXObjectName(_haru->page, stored);
+    check("adding an image to a page");
+    if (!name) throw Error({}, QStringLiteral("PDF writing failed: no image name"));
+    // The image's own graphics state, so that its matrix does not stay behind.
+    _content += "q\n";
+    appendNumber(_content, rect.width());
+    _content += " 0 0 ";
+    appendNumber(_content, rect.height());
+    _content += ' ';
+    appendPoint(rect.left(), rect.bottom());
+    _content += "cm\n/";
+    _content += name;
+    _content += " Do\nQ\n";
 }
 
 QByteArray PdfCanvas::toBytes() {

@@ -41,20 +41,28 @@ private:
     struct Haru;
 
     void check(const char* action);
-    void flushText();
     void endTextObject();
     void setFill(Rgb color);
     void setStroke(const Stroke& stroke);
+    void appendColour(Rgb color);
+    void appendPoint(double x, double y);
+    void appendRect(const QRectF& rect);
     void drawTextSegment(double x, double y, const Font& font, Rgb color);
     void drawMissingGlyph(double x, double y, const Font& font, Rgb color);
     double pdfY(double y) const { return _pageHeight - y; }
 
     std::unique_ptr<Haru> _haru;
     double _pageHeight = 0;
+    std::string _content;     // the current page's operators
+    std::string _compressed;  // reused for each page's compressed operators
+    // The state the operators written so far leave, so that unchanged settings are not
+    // written again.
     bool _inText = false;
+    QPointF _line;  // where the current text line starts, as the viewer computes it
+    std::optional<Font> _font;
+    std::optional<Rgb> _fill;
+    std::optional<Stroke> _stroke;
     std::string _segment;  // CP1252 bytes of the text run being drawn, reused between calls
-    std::string _text;     // text operators not yet handed to the page's content stream
-    QPointF _line;         // where the current text line starts, as the viewer computes it
 };
 
 }  // namespace qr::layout

@@ -14,6 +14,7 @@
 #include "reports/layout/document.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/image_block.h"
+#include "reports/layout/pdf_canvas.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
@@ -206,6 +207,37 @@ TEST(PdfWriterErrorTest, EmptyDocumentIsOneValidPage) {
     writeFileAtomically(path, bytes);
     const ToolRun info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.out.contains(QRegularExpression("Pages: +1\n"))) << info.out.toStdString();
+}
+
+// Texts are placed by moves from the last line's start, rounded to a thousandth of a point:
+// hundreds of them on a page still land where they were asked for, as a reader measures them.
+TEST(PdfCanvasTest, TextsLandWhereAskedAlongAWholePage) {
+    PdfCanvas canvas;
+    canvas.beginPage(QSizeF(595.276, 841.89));
+    QList<QPointF> asked;
+    for (int i = 0; i < 400; ++i) {
+        const QPointF at(20 + (i % 7) * 71.3337 + i * 0.00049, 30 + i * 1.9001);
+        asked.append(at);
+        canvas.drawText(at, QStringLiteral("w%1").arg(i), Font::normal(2), kBlack);
+        if (i % 50 == 49)
+            canvas.fillRect(QRectF(0, 0, 1, 1), Rgb::hex(0xEEEEEE));  // breaks the text
+    }
+    canvas.endPage();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("texts.pdf");
+    writeFileAtomically(path, canvas.toBytes());
+    const ToolRun run = runTool("pdftotext", {"-bbox", path, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="[0-9.]+" yMax="[0-9.]+">w(\d+)</word>)re");
+    int seen = 0;
+    for (auto m = word.globalMatch(run.out); m.hasNext();) {
+        const auto found = m.next();
+        const int i = found.captured(2).toInt();
+        ASSERT_TRUE(i >= 0 && i < asked.size());
+        EXPECT_NEAR(found.captured(1).toDouble(), asked[i].x(), 0.002) << "w" << i;
+        ++seen;
+    }
+    EXPECT_EQ(seen, asked.size());
 }
 
 }  // namespace
