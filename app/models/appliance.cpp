@@ -55,15 +55,96 @@ const QTimeZone& systemZone() {
 }
 
 // Local date and wall-clock time; a time that the clocks skip (a daylight-saving gap) is
-// moved forward past the gap, as the calendar constructors of most platforms do.
-QDateTime localDateTime(QDate date, qint64 msecsOfDay) {
+// moved forward past the gap, as the calendar constructors of most platforms do, and a time
+// the clocks pass twice (when they go back) is the earlier of the two, as the system's
+// own local time reads it.
+QDateTime zonedDateTime(QDate date, qint64 msecsOfDay) {
     const QTimeZone& zone = systemZone();
+    // The wall-clock time as if it were UTC; each offset in force about then gives an instant,
+    // which is the time only if that offset is the one in force at that instant.
+    constexpr qint64 kJulianDayOf1970 = 2440588;
+    const qint64 wall = (date.toJulianDay() - kJulianDayOf1970) * kMsecsPerDay + msecsOfDay;
+    std::optional<qint64> earliest;
+    for (qint64 probe : {wall - kMsecsPerDay, wall + kMsecsPerDay}) {
+        const int offset = zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(probe, Qt::UTC));
+        const qint64 instant = wall - offset * 1000LL;
+        if (zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC)) != offset)
+            continue;
+        if (!earliest || instant < *earliest) earliest = instant;
+    }
+    if (earliest) return QDateTime::fromMSecsSinceEpoch(*earliest, zone);
     QTime time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(msecsOfDay));
     QDateTime result(date, time, zone);
     if (result.isValid() && result.time() == time) return result;
     result = QDateTime(date, time.addSecs(3600), zone);
     if (result.isValid() && result.date() == date) return result;
     return date.startOfDay(zone);
+}
+
+// The same, quicker for a job's many times on few days: on a day whose clocks do not change,
+// a wall-clock time is that day's midnight plus the time, so each day's midnight is looked up
+// once (a bounded number are kept, so odd data cannot grow the table unchecked).
+QDateTime localDateTime(QDate date, qint64 msecsOfDay) {
+    struct Day {
+        qint64 midnightUtc = 0;  // ms since 1970
+        bool steady = false;     // no clock change from this midnight to the next
+    };
+    thread_local QHash<qint64, Day> days;
+    auto found = days.constFind(date.toJulianDay());
+    if (found == days.constEnd()) {
+        if (days.size() >= 4096) days.clear();
+        const QTimeZone& zone = systemZone();
+        Day day;
+        const QDateTime midnight(date, QTime(0, 0), zone);
+        const QDateTime nextMidnight(date.addDays(1), QTime(0, 0), zone);
+        if (midnight.isValid() && midnight.time() == QTime(0, 0) && nextMidnight.isValid() &&
+            nextMidnight.time() == QTime(0, 0) && midnight.msecsTo(nextMidnight) == kMsecsPerDay) {
+            const QTimeZone::OffsetData change = zone.nextTransition(midnight);
+            day.steady = !change.atUtc.isValid() || change.atUtc >= nextMidnight;
+            day.midnightUtc = midnight.toMSecsSinceEpoch();
+        }
+        found = days.insert(date.toJulianDay(), day);
+    }
+    if (!found->steady) return zonedDateTime(date, msecsOfDay);
+    return QDateTime::fromMSecsSinceEpoch(found->midnightUtc + msecsOfDay, systemZone());
+}
+
+// "2024-03-05", "2024-03-05 14:22" or "2024-03-05T14:22:09", the forms exports mostly use,
+// read without the general expression: the date and the time of day in ms, or nothing when
+// the text has any other form.
+std::optional<std::pair<QDate, qint64>> plainIso(QStringView text) {
+    auto digit = [&](qsizetype i) {
+        return i < text.size() && text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - u'0'
+                                                                     : -1;
+    };
+    auto number = [&](qsizetype at, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = at; i < at + count; ++i) {
+            const int d = digit(i);
+            if (d < 0) return -1;
+            value = value * 10 + d;
+        }
+        return value;
+    };
+    const qsizetype size = text.size();
+    if (size != 10 && size != 16 && size != 19) return std::nullopt;
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year < 0 || month < 0 || day < 0 || text[4] != u'-' || text[7] != u'-') {
+        return std::nullopt;
+    }
+    qint64 msecs = 0;
+    if (size > 10) {
+        const int hour = number(11, 2), minute = number(14, 2);
+        const int second = size == 19 ? number(17, 2) : 0;
+        if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || hour < 0 || minute < 0 ||
+            second < 0 || (size == 19 && text[16] != u':')) {
+            return std::nullopt;
+        }
+        msecs = ((hour * 60LL + minute) * 60 + second) * 1000;
+    }
+    std::optional<QDate> date = overflowingDate(year, month, day);
+    if (!date) return std::nullopt;
+    return std::pair{*date, msecs};
 }
 
 // The ISO form starts with four to six digits (after an optional sign); most exported dates
@@ -77,6 +158,11 @@ bool mayBeIso(QStringView text) {
 
 std::optional<QDateTime> parseIso(const QString& text) {
     if (!mayBeIso(text)) return std::nullopt;
+    if (std::optional<std::pair<QDate, qint64>> plain = plainIso(text)) {
+        // As below: an hour past 23 rolls into the next day.
+        const qint64 days = floorDiv(plain->second, kMsecsPerDay);
+        return localDateTime(plain->first.addDays(days), plain->second - days * kMsecsPerDay);
+    }
     static const QRegularExpression iso(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
         R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));

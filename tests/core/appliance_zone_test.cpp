@@ -57,5 +57,38 @@ TEST(ApplianceDateInZone, ATimeTheClocksSkipMovesPastTheGap) {
               QDateTime(got->date(), got->time(), Qt::LocalTime).toMSecsSinceEpoch());
 }
 
+// Every quarter hour of the days around both clock changes of the year, and of plain days,
+// written in the forms exports use: each lands on the instant the system's local time gives
+// (a skipped time one hour on), and the forms agree with one another.
+TEST(ApplianceDateInZone, EveryQuarterHourAroundTheClockChanges) {
+    ASSERT_TRUE(kZoneSet);
+    QList<QDate> days;
+    for (const QDate& change : {QDate(2024, 3, 30), QDate(2024, 4, 6), QDate(2024, 9, 7),
+                                QDate(2024, 10, 26), QDate(2024, 7, 1)}) {
+        for (int d = 0; d < 3; ++d) days.append(change.addDays(d));
+    }
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass reads days already seen
+        for (const QDate& day : days) {
+            for (int minute = 0; minute < 24 * 60; minute += 15) {
+                const QTime time(minute / 60, minute % 60);
+                QDateTime expected(day, time, Qt::LocalTime);
+                if (!expected.isValid() || expected.time() != time) {
+                    expected = QDateTime(day, time.addSecs(3600), Qt::LocalTime);
+                }
+                const QString plain = day.toString(Qt::ISODate) + time.toString(" HH:mm");
+                const QString withT = day.toString(Qt::ISODate) + time.toString("'T'HH:mm:ss");
+                const QString compact = day.toString("yyyyMMdd") + time.toString("'T'HHmm");
+                for (const QString& text : {plain, withT, compact}) {
+                    std::optional<QDateTime> got = Appliance::readDate(text);
+                    ASSERT_TRUE(got && got->isValid()) << text.toStdString();
+                    ASSERT_EQ(got->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch())
+                        << text.toStdString();
+                    ASSERT_EQ(got->time(), expected.time()) << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qr
