@@ -57,15 +57,56 @@ std::vector<qsizetype> locationOrder(const QList<Appliance>& records) {
     return order;
 }
 
+namespace {
+
+// True when the records are in location order already. Neighbours mostly hold the same texts;
+// only where they differ are the texts lower-cased and compared, each distinct text once.
+bool inLocationOrder(const QList<Appliance>& records) {
+    QHash<QStringView, QString> lowered;
+    auto lower = [&](QStringView text) -> const QString& {
+        auto it = lowered.constFind(text);
+        if (it == lowered.constEnd()) it = lowered.insert(text, text.toString().toLower());
+        return it.value();
+    };
+    auto compare = [&](QStringView a, QStringView b) {
+        return a == b ? 0 : QString::compare(lower(a), lower(b), Qt::CaseSensitive);
+    };
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const Appliance& before = records[i - 1];
+        const Appliance& after = records[i];
+        const int byBuilding =
+            compare(text::trimmedView(before.building), text::trimmedView(after.building));
+        if (byBuilding > 0) return false;
+        if (byBuilding == 0 &&
+            compare(text::trimmedView(before.room), text::trimmedView(after.room)) > 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void sortByLocation(QList<Appliance>& records) {
+    if (inLocationOrder(std::as_const(records))) return;
     const std::vector<qsizetype> order = locationOrder(std::as_const(records));
-    bool inOrder = true;
-    for (std::size_t i = 0; i < order.size() && inOrder; ++i) inOrder = order[i] == qsizetype(i);
-    if (inOrder) return;
-    QList<Appliance> sorted;
-    sorted.reserve(records.size());
-    for (qsizetype index : order) sorted.push_back(std::move(records[index]));
-    records = std::move(sorted);
+    // Put in place by following each cycle of the order: no second list of records.
+    std::vector<bool> placed(order.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || order[start] == qsizetype(start)) continue;
+        Appliance held = std::move(records[qsizetype(start)]);
+        std::size_t at = start;
+        while (true) {
+            placed[at] = true;
+            const std::size_t from = std::size_t(order[at]);
+            if (from == start) {
+                records[qsizetype(at)] = std::move(held);
+                break;
+            }
+            records[qsizetype(at)] = std::move(records[qsizetype(from)]);
+            at = from;
+        }
+    }
 }
 
 }  // namespace qr

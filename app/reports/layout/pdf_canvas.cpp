@@ -39,23 +39,44 @@ double toThousandths(double value) {
 }
 
 // A number as a content stream takes it: no exponent, no trailing zeros; positions and sizes
-// to a thousandth of a point.
+// to a thousandth of a point. Written from an integer count of the last decimal place, as
+// pages hold hundreds of thousands of them.
 void appendNumber(std::string& out, double value, int decimals = 3) {
-    char buffer[40];
-    auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error != std::errc()) {
+    static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000};
+    const double scaled = std::round(value * kScale[decimals]);
+    if (!(std::abs(scaled) < 1e15)) {  // not a size a page has, nor NaN
         out += '0';
         return;
     }
-    char* last = end;
-    while (last > buffer && last[-1] == '0') --last;
-    if (last > buffer && last[-1] == '.') --last;
-    if (last == buffer + 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out += '0';  // "-0"
+    long long units = static_cast<long long>(scaled);
+    if (units == 0) {
+        out += '0';
         return;
     }
-    out.append(buffer, last);
+    if (units < 0) {
+        out += '-';
+        units = -units;
+    }
+    char digits[24] = {};
+    char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
+    const int length = int(end - digits);
+    // Trailing zeros of the fraction go, and with them a point with nothing after it.
+    int fraction = decimals;
+    while (fraction > 0 && end[-1] == '0') {
+        --end;
+        --fraction;
+    }
+    const int whole = length - decimals;
+    if (whole > 0) {
+        out.append(digits, std::size_t(whole));
+    } else {
+        out += '0';
+    }
+    if (fraction == 0) return;
+    out += '.';
+    for (int i = whole; i < 0; ++i) out += '0';  // zeros right after the point
+    const char* firstFraction = digits + std::max(whole, 0);
+    out.append(firstFraction, std::size_t(end - firstFraction));
 }
 
 // A PDF literal string of CP1252 bytes: brackets and backslashes escaped, and control
