@@ -12,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "widgets/background_task.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
 #include "widgets/page_title.h"
@@ -113,14 +114,17 @@ LocationEditorPage::LocationEditorPage(SharedRows rows, const QString& csvPath, 
 
     auto* bottom = new QVBoxLayout;
     bottom->setContentsMargins(12, 8, 12, 12);
-    QPushButton* nextButton =
-        theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12, this);
-    nextButton->setFixedHeight(52);
-    connect(nextButton, &QPushButton::clicked, this, &LocationEditorPage::next);
-    bottom->addWidget(nextButton);
+    _nextButton = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12, this);
+    _nextButton->setFixedHeight(52);
+    addButtonSpinner(_nextButton);
+    connect(_nextButton, &QPushButton::clicked, this, &LocationEditorPage::next);
+    bottom->addWidget(_nextButton);
     outer->addLayout(bottom);
 
     _buildTextControllersFromDrafts();
+    // The locations as found (filled in, variants merged) are written at once, in the
+    // background: on a large job "Next" then has nothing left to wait for.
+    _startSave();
 }
 
 QWidget* LocationEditorPage::_buildFilter() {
@@ -244,6 +248,8 @@ void LocationEditorPage::_edited(const QString& column, int index, const QString
         _controller.testers[index] = text;
     }
     _pendingEdits = true;
+    _savedUpToDate = false;
+    ++_edits;
     _scheduleAutoSave();
 }
 
@@ -292,9 +298,12 @@ void LocationEditorPage::_saveFinished(const std::shared_ptr<LocationEditorContr
     // either way, so the next save finds the rows again.
     _takeOverDrafts(*job);
     const bool ok = error.isEmpty();
+    // The file holds everything shown unless something was typed while it was written.
+    _savedUpToDate = ok && !_pendingEdits && !_saveQueued;
     if (ok) {
         _lastSavedPath = path;
-        _showSavedMark();
+        // The save made on opening is not the user's doing: no mark for it.
+        if (_savesStarted > 1 || _edits > 0) _showSavedMark();
         Q_EMIT saved(path);
     } else {
         QString message = QStringLiteral("Could not save the corrected CSV. ") + error;
@@ -364,15 +373,26 @@ void LocationEditorPage::_saveNow(std::function<void(bool saved)> action) {
 
 void LocationEditorPage::next() {
     if (_leaving) return;
+    if (!_saving && _savedUpToDate && _lastSavedPath && isShownScreen(this)) {
+        // Saved already, and nothing typed since: on at once.
+        _openReportSelection();
+        return;
+    }
     _leaving = true;
+    // The save of a large job takes a moment: the button says so from the click on.
+    setButtonBusy(_nextButton, true);
     _saveNow([this](bool ok) {
         _leaving = false;
+        setButtonBusy(_nextButton, false);
         if (!ok || !_lastSavedPath || !isShownScreen(this)) return;
-        Navigator::of(this)->pushNamed(
-            QStringLiteral("/report_selection"),
-            QVariantMap{{QStringLiteral("rows"), QVariant::fromValue(_rows)},
-                        {QStringLiteral("csvPath"), *_lastSavedPath}});
+        _openReportSelection();
     });
+}
+
+void LocationEditorPage::_openReportSelection() {
+    Navigator::of(this)->pushNamed(QStringLiteral("/report_selection"),
+                                   QVariantMap{{QStringLiteral("rows"), QVariant::fromValue(_rows)},
+                                               {QStringLiteral("csvPath"), *_lastSavedPath}});
 }
 
 void LocationEditorPage::refreshView() {

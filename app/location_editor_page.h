@@ -12,6 +12,7 @@
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace qr {
 
@@ -100,6 +101,7 @@ private:
                        const QString& error);
     void _takeOverDrafts(const LocationEditorController& job);
     void _saveNow(std::function<void(bool saved)> action);
+    void _openReportSelection();
     void _rebuildFromRows();
     void _showSavedMark();
 
@@ -112,10 +114,13 @@ private:
     QTimer _savedMarkTimer;
     bool _justSaved = false;
     bool _saving = false;
-    bool _pendingEdits = false;  // changes not yet handed to a save
-    bool _saveQueued = false;    // a save is due as soon as the running one ends
-    bool _leaving = false;       // "Next" is waiting for its save
-    bool _refreshing = false;    // refresh is waiting for its save
+    bool _pendingEdits = false;   // changes not yet handed to a save
+    bool _saveQueued = false;     // a save is due as soon as the running one ends
+    bool _leaving = false;        // "Next" is waiting for its save
+    bool _savedUpToDate = false;  // the last save wrote everything shown
+    int _edits = 0;               // changes made in the fields
+    QPushButton* _nextButton = nullptr;
+    bool _refreshing = false;  // refresh is waiting for its save
     int _savesStarted = 0;
     Drafts _atSaveStart;
     QList<Waiter> _waiters;

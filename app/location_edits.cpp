@@ -7,7 +7,9 @@
 
 #include <QHash>
 #include <algorithm>
+#include <exception>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "core/row_columns.h"
@@ -257,8 +259,10 @@ private:
 
 }  // namespace
 
-QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
-    const QList<QString> header = rowsToSave.isEmpty() ? QList<QString>() : rowsToSave[0].keys();
+namespace {
+
+// The lines of rows [from, to) under `header`, each value quoted.
+QByteArray csvLines(const Rows& rows, qsizetype from, qsizetype to, const QList<QString>& header) {
     // Which slot each header key reads, resolved once per key table.
     QHash<const KeyTable*, QList<int>> plans;
     auto planOf = [&](const Row& row) -> const QList<int>& {
@@ -272,25 +276,15 @@ QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
         }
         return plan;
     };
-
-    qsizetype size = 1;  // the header's line feed
-    for (const QString& key : header) size += key.size() + 3;
-    for (const Row& row : rowsToSave) {
+    qsizetype size = 0;
+    for (qsizetype r = from; r < to; ++r) {
+        const Row& row = rows[r];
         size += 3 * header.size() + 1;
         for (int slot : planOf(row)) size += slot < 0 ? 0 : row.slotView(slot).size();
     }
-
     Utf8Writer out(size);
-    for (qsizetype j = 0; j < header.size(); ++j) {
-        if (j > 0) out.put(',');
-        // Header keys go unquoted, except one holding a comma, which would otherwise split.
-        bool quote = header[j].contains(QLatin1Char(','));
-        if (quote) out.put('"');
-        out.putField(header[j]);
-        if (quote) out.put('"');
-    }
-    out.put('\n');
-    for (const Row& row : rowsToSave) {
+    for (qsizetype r = from; r < to; ++r) {
+        const Row& row = rows[r];
         const QList<int>& plan = planOf(row);
         for (qsizetype j = 0; j < plan.size(); ++j) {
             if (j > 0) out.put(',');
@@ -301,6 +295,57 @@ QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
         out.put('\n');
     }
     return out.take();
+}
+
+// Below this many rows a second thread costs more than it saves.
+constexpr qsizetype kSplitRows = 20000;
+
+}  // namespace
+
+QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
+    const QList<QString> header = rowsToSave.isEmpty() ? QList<QString>() : rowsToSave[0].keys();
+    qsizetype size = 1;  // the header's line feed
+    for (const QString& key : header) size += key.size() + 3;
+    Utf8Writer out(size);
+    for (qsizetype j = 0; j < header.size(); ++j) {
+        if (j > 0) out.put(',');
+        // Header keys go unquoted, except one holding a comma, which would otherwise split.
+        bool quote = header[j].contains(QLatin1Char(','));
+        if (quote) out.put('"');
+        out.putField(header[j]);
+        if (quote) out.put('"');
+    }
+    out.put('\n');
+    QByteArray text = out.take();
+
+    // A large job is written in two halves side by side; the rows are only read.
+    const qsizetype count = rowsToSave.size();
+    const qsizetype half = count >= kSplitRows ? count / 2 : count;
+    QByteArray second;
+    std::exception_ptr secondError;
+    std::thread beside;
+    if (half < count) {
+        beside = std::thread([&] {
+            try {
+                second = csvLines(rowsToSave, half, count, header);
+            } catch (...) {
+                secondError = std::current_exception();
+            }
+        });
+    }
+    QByteArray first;
+    try {
+        first = csvLines(rowsToSave, 0, half, header);
+    } catch (...) {
+        if (beside.joinable()) beside.join();
+        throw;
+    }
+    if (beside.joinable()) beside.join();
+    if (secondError) std::rethrow_exception(secondError);
+    text.reserve(text.size() + first.size() + second.size());
+    text.append(first);
+    text.append(second);
+    return text;
 }
 
 }  // namespace qr

@@ -31,16 +31,6 @@ constexpr int kMaxBodyWidth = 700;
 const QColor kSaveGreen(0x2E, 0x7D, 0x32);
 const QString kFolderTitle = QStringLiteral("Choose folder to save all reports");
 
-// A spinner at the right end of a button, hidden until the button's work runs.
-void addSpinner(QPushButton* button) {
-    auto* inside = new QHBoxLayout(button);
-    inside->setContentsMargins(0, 0, 18, 0);
-    inside->addStretch(1);
-    auto* spinner = new BusySpinner(Qt::white, 22, button);
-    spinner->hide();
-    inside->addWidget(spinner);
-}
-
 }  // namespace
 
 ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent)
@@ -87,7 +77,7 @@ ReportSelectionPage::ReportSelectionPage(const QString& csvPath, QWidget* parent
     _saveAll->setStyleSheet(_saveAll->styleSheet() +
                             QStringLiteral("QPushButton { font-weight: 700; }"));
     _saveAll->setFixedHeight(55);
-    addSpinner(_saveAll);
+    addButtonSpinner(_saveAll);
     connect(_saveAll, &QPushButton::clicked, this, &ReportSelectionPage::saveAllReports);
     column->addWidget(_saveAll);
     _loadAppliances();
@@ -156,28 +146,23 @@ QPushButton* ReportSelectionPage::buildBtn(const QString& label, ReportKind kind
     button->setStyleSheet(button->styleSheet() +
                           QStringLiteral("QPushButton { font-weight: 600; }"));
     button->setFixedHeight(55);
-    addSpinner(button);
+    addButtonSpinner(button);
     connect(button, &QPushButton::clicked, this, [this, kind] { generate(kind); });
     return button;
-}
-
-void ReportSelectionPage::_setBusy(QPushButton* button, bool busy) {
-    if (auto* spinner = button->findChild<BusySpinner*>()) spinner->setVisible(busy);
-    button->setProperty("busy", busy);
 }
 
 void ReportSelectionPage::generate(ReportKind kind) {
     if (_loading || _busy.count(kind) || !_buttons.count(kind)) return;
     _busy.insert(kind);
     QPushButton* button = _buttons.at(kind);
-    _setBusy(button, true);
+    setButtonBusy(button, true);
     auto write = [kind, records = _records, site = _site] {
         QList<Appliance> chosen = selectFor(kind, records, false);
         return reportGenerators().at(kind)(chosen, site, ReportContext::fromStore());
     };
     runInBackground<QString>(this, write, [this, kind](TaskOutcome<QString> outcome) {
         _busy.erase(kind);
-        _setBusy(_buttons.at(kind), false);
+        setButtonBusy(_buttons.at(kind), false);
         if (!outcome.ok()) {
             showMessage(this,
                         QStringLiteral("Could not write the %1. ").arg(reportButtonLabel(kind)) +
@@ -213,7 +198,7 @@ void ReportSelectionPage::_askFolderAndSaveAll() {
     const QString folder = platform::pickSaveAllFolder(this, kFolderTitle);
     if (folder.isEmpty()) return;
     _savingAll = true;
-    _setBusy(_saveAll, true);
+    setButtonBusy(_saveAll, true);
     _progress->setRange(0, 0);
     _progressText->setText(QStringLiteral("Preparing reports…"));
     _progressText->show();
@@ -244,7 +229,7 @@ void ReportSelectionPage::_showProgress(int done, int count, const QString& labe
 
 void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QString& error) {
     _savingAll = false;
-    _setBusy(_saveAll, false);
+    setButtonBusy(_saveAll, false);
     _progressText->hide();
     _progress->hide();
     if (!error.isEmpty()) {

@@ -50,7 +50,6 @@ private:
     void _showReports(const QList<Appliance>& records);
     void _showLoadFailure(const QString& message);
     QPushButton* buildBtn(const QString& label, ReportKind kind);
-    void _setBusy(QPushButton* button, bool busy);
     void _showProgress(int index, int count, const QString& label);
     void _saveAllFinished(const QString& jobFolder, const QString& error);
     void _askFolderAndSaveAll();

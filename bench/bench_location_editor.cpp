@@ -1,10 +1,12 @@
-// The location editor on a large job: how long it takes to open, and the longest time the
-// window stops answering while the user types (auto-saves included).
+// The location editor on a large job: how long it takes to open, the longest time the window
+// stops answering while the user types (auto-saves included), and how long "Next" takes to
+// show that it is working and to bring up the report selection screen.
 // Usage: bench_location_editor [rows] [rooms]
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,8 +17,11 @@
 #include "csv_parser.h"
 #include "export_generator.h"
 #include "location_editor_page.h"
+#include "main.h"
 #include "platform/documents_folder.h"
+#include "report_selection_page.h"
 #include "widgets/lazy_field_list.h"
+#include "widgets/navigator.h"
 
 namespace {
 
@@ -112,6 +117,73 @@ void run(int rows, int rooms, const QString& folder) {
         refreshMs);
 }
 
+// "Next" in the window's own screens: from the click to the spinner on the button, to the
+// report selection screen painted, and to its report buttons (read in the background).
+// Clicked as soon as the editor shows (its opening save still running), or once that save
+// is done, as a user who looks at the locations first would.
+void next(int rows, int rooms, const QString& folder, bool waitForOpeningSave) {
+    qr::bench::ExportOptions options;
+    options.rows = rows;
+    options.buildings = 40;
+    options.rooms = rooms;
+    options.testers = 5;
+    QString path = folder + QStringLiteral("/merged.csv");
+    qr::bench::writeExport(path, options);
+    auto parsed = std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(path));
+
+    qr::Navigator navigator(new QWidget, qr::appRoutes());
+    navigator.resize(1280, 800);
+    auto* editor = new qr::LocationEditorPage(parsed, path);
+    navigator.push(editor);
+    navigator.show();
+    if (!QTest::qWaitForWindowExposed(&navigator)) std::fputs("window not shown\n", stderr);
+    QCoreApplication::processEvents();
+    navigator.grab();
+    if (waitForOpeningSave && !QTest::qWaitFor([editor] { return !editor->isSaving(); }, 20000)) {
+        std::fputs("the opening save did not end within 20 s\n", stderr);
+    }
+    QPushButton* button = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Next")) button = b;
+    }
+    if (!button) {
+        std::fputs("no Next button\n", stderr);
+        return;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // Busy, or gone on at once (nothing left to save).
+    const bool busy = button->property("busy").toBool();
+    const bool gone = qobject_cast<qr::ReportSelectionPage*>(navigator.top()) != nullptr;
+    const double busyMs = busy || gone ? timer.nsecsElapsed() / 1e6 : -1;
+    qr::ReportSelectionPage* selection = nullptr;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            selection = qobject_cast<qr::ReportSelectionPage*>(navigator.top());
+            return selection != nullptr;
+        },
+        20000);
+    if (!arrived) {
+        std::fputs("the report selection screen did not come within 20 s\n", stderr);
+        return;
+    }
+    QCoreApplication::processEvents();
+    navigator.grab();  // painted, with its loading spinner
+    const double screenSeconds = timer.nsecsElapsed() / 1e9;
+    if (!QTest::qWaitFor([&] { return !selection->isLoading(); }, 20000)) {
+        std::fputs("the report buttons did not come within 20 s\n", stderr);
+    }
+    const double buttonsSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf(
+        "%d rows, Next %s: busy after %.1f ms, report selection screen after %.3f s, its "
+        "report buttons after %.3f s\n",
+        rows, waitForOpeningSave ? "once the editor has saved" : "as soon as the editor shows",
+        busyMs, screenSeconds, buttonsSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,5 +194,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     qr::platform::setDocumentsPath(dir.path());
     for (int i = 0; i < 3; ++i) run(rows, rooms, dir.path());
+    for (bool wait : {false, true}) {
+        for (int i = 0; i < 3; ++i) next(rows, rooms, dir.path(), wait);
+    }
     return 0;
 }

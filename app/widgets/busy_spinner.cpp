@@ -1,6 +1,8 @@
 #include "widgets/busy_spinner.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPushButton>
 
 namespace qr {
 
@@ -38,6 +40,20 @@ void BusySpinner::showEvent(QShowEvent* event) {
 void BusySpinner::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     _timer.stop();
+}
+
+void addButtonSpinner(QPushButton* button) {
+    auto* inside = new QHBoxLayout(button);
+    inside->setContentsMargins(0, 0, 18, 0);
+    inside->addStretch(1);
+    auto* spinner = new BusySpinner(Qt::white, 22, button);
+    spinner->hide();
+    inside->addWidget(spinner);
+}
+
+void setButtonBusy(QPushButton* button, bool busy) {
+    if (auto* spinner = button->findChild<BusySpinner*>()) spinner->setVisible(busy);
+    button->setProperty("busy", busy);
 }
 
 }  // namespace qr

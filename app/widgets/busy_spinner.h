@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QWidget>
 
+class QPushButton;
+
 namespace qr {
 
 /// A small turning arc that says "working" on a button or in an empty area while background
@@ -25,5 +27,11 @@ private:
     int _angle = 0;
     QTimer _timer;
 };
+
+/// Puts a white spinner at the right end of `button`, hidden until setButtonBusy shows it.
+void addButtonSpinner(QPushButton* button);
+/// Shows or hides the spinner of `button` and marks it busy (the "busy" property, for styles
+/// and tests); the spinner turns at once, before the work it stands for has begun.
+void setButtonBusy(QPushButton* button, bool busy);
 
 }  // namespace qr

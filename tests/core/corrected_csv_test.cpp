@@ -281,5 +281,29 @@ TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
     }
 }
 
+// A large job's text is made in two halves side by side: it must be the header and then every
+// row's line in row order, as each row alone gives it, even where rows differ in their keys.
+TEST(CorrectedCsvText, ALargeJobIsEveryRowsLineInOrder) {
+    Rows rows;
+    for (int i = 0; i < 30001; ++i) {
+        Row row = Row::fromEntries({{"testid", QString::number(i)},
+                                    {"Test ID", QString::number(i)},
+                                    {"room", i % 3 ? "Hall" : "Caf\u00e9 \"1\""}});
+        if (i % 7 == 0) row.set("building", QStringLiteral("B%1").arg(i));  // its own key table
+        rows.append(row);
+    }
+    const QByteArray text = C::correctedCsvText(rows);
+    const QByteArray header = text.left(text.indexOf('\n') + 1);
+    EXPECT_EQ(header, QByteArray("testid,Test ID,room,building\n"));
+    QByteArray expected = header;
+    for (const Row& row : rows) {
+        Rows alone{rows.first(), row};  // the first row sets the header, as above
+        const QByteArray two = C::correctedCsvText(alone);
+        expected += two.mid(two.indexOf('\n', header.size()) + 1);
+    }
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+}
+
 }  // namespace
 }  // namespace qr

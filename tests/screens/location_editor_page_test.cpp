@@ -10,6 +10,7 @@
 #include "csv_parser.h"
 #include "report_selection_page.h"
 #include "screen_test.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/route_table.h"
 
@@ -32,6 +33,10 @@ protected:
         navigator()->push(new LocationEditorPage(rows, path));
         auto* page = topAs<LocationEditorPage>();
         EXPECT_NE(page, nullptr);
+        // The page writes the locations as found when it opens; the tests start after that.
+        if (page) {
+            EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isSaving(); }, 5000));
+        }
         return page;
     }
     QString corrected() const { return docs() + QStringLiteral("/merged_corrected.csv"); }
@@ -74,8 +79,11 @@ TEST_F(LocationEditorPageTest, ShowsTheDistinctLocationsWithCountsAndCaptions) {
     QStringList captions;
     for (int i = 0; i < rooms->count(); ++i) captions.append(rooms->caption(i));
     EXPECT_EQ(captions, QStringList({"ANNEX", "MAIN", "MAIN", "NO BUILDING"}));
+    // Opening writes the locations as found, quietly: no saved mark for what nobody typed.
     EXPECT_FALSE(page->justSaved());
-    EXPECT_FALSE(QFile::exists(corrected())) << "opening the editor saves nothing";
+    EXPECT_EQ(page->lastSavedPath(), std::optional<QString>(corrected()));
+    EXPECT_EQ(savedValue("2", QStringLiteral("Site")), QStringLiteral("DEPOT"));
+    EXPECT_EQ(savedValue("3", QStringLiteral("Building")), QStringLiteral("NO BUILDING"));
 }
 
 TEST_F(LocationEditorPageTest, ABurstOfTypingIsUpperCasedAndSavedOnceAfterThePause) {
@@ -104,8 +112,16 @@ TEST_F(LocationEditorPageTest, NextRightAfterAnEditSavesAndPassesTheCorrectedFil
     LocationEditorPage* page = open(kJob);
     QSignalSpy saves(page, &LocationEditorPage::saved);
     append(QStringLiteral("Buildings 2"), QStringLiteral(" hall"));
+    QPushButton* next = button(QStringLiteral("Next"));
+    ASSERT_NE(next, nullptr);
     click(QStringLiteral("Next"));
+    // Busy from the click on, before the save has had a chance to end.
+    EXPECT_TRUE(next->property("busy").toBool());
+    auto* spinner = next->findChild<BusySpinner*>();
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isVisibleTo(next));
     ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
     EXPECT_EQ(topAs<ReportSelectionPage>()->csvPath(), corrected());
     EXPECT_EQ(saves.count(), 1);
     EXPECT_EQ(savedValue("2", QStringLiteral("Building")), QStringLiteral("MAIN HALL"));
@@ -115,9 +131,12 @@ TEST_F(LocationEditorPageTest, NextRightAfterAnEditSavesAndPassesTheCorrectedFil
 }
 
 TEST_F(LocationEditorPageTest, NextWithoutEditsStillWritesTheFilledInLocations) {
-    open(kJob);
+    LocationEditorPage* page = open(kJob);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
     click(QStringLiteral("Next"));
-    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    // Written on opening, and nothing typed since: on at once, without writing again.
+    EXPECT_EQ(navigator()->top()->objectName(), QStringLiteral("ReportSelectionPage"));
+    EXPECT_EQ(saves.count(), 0);
     EXPECT_EQ(topAs<ReportSelectionPage>()->csvPath(), corrected());
     EXPECT_EQ(savedValue("3", QStringLiteral("Building")), QStringLiteral("NO BUILDING"));
     EXPECT_EQ(savedValue("4", QStringLiteral("room")), QStringLiteral("UNKNOWN ROOM"));
@@ -151,15 +170,17 @@ TEST_F(LocationEditorPageTest, BackWithinThePauseDiscardsTheChange) {
     auto rows =
         std::make_shared<Rows>(CsvParser::parseCsv(file(QStringLiteral("merged.csv"), kJob)));
     navigator()->push(new LocationEditorPage(rows, tempPath(QStringLiteral("merged.csv"))));
+    // Typed while the page writes the locations as found on opening.
     append(QStringLiteral("Sites 1"), QStringLiteral("X"));
     click(QStringLiteral("Back"));
     QTest::qWait(LocationEditorPage::kAutoSaveDelayMs + 200);
-    EXPECT_FALSE(QFile::exists(corrected()));
-    EXPECT_EQ(rows->at(0).value(QStringLiteral("Site")), QStringLiteral("Depot"));
+    EXPECT_EQ(savedValue("1", QStringLiteral("Site")), QStringLiteral("DEPOT"));
+    EXPECT_EQ(rows->at(0).value(QStringLiteral("Site")), QStringLiteral("DEPOT"));
 }
 
 TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
     LocationEditorPage* page = open(kJob);
+    ASSERT_TRUE(QFile::remove(corrected()));  // the one written on opening
     ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
     QSignalSpy failures(page, &LocationEditorPage::saveFailed);
     append(QStringLiteral("Rooms 1"), QStringLiteral("2"));
@@ -171,7 +192,9 @@ TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
     click(QStringLiteral("Next"));
     QTRY_COMPARE(failures.count(), 2);
     EXPECT_EQ(navigator()->top(), page);
-    EXPECT_EQ(page->lastSavedPath(), std::nullopt);
+    EXPECT_FALSE(button(QStringLiteral("Next"))->property("busy").toBool()) << "still spinning";
+    // The path of the last save that worked (the one made on opening) is kept.
+    EXPECT_EQ(page->lastSavedPath(), std::optional<QString>(corrected()));
 
     // Once the file can be written, the next save writes the edit made before.
     ASSERT_TRUE(QDir(corrected()).removeRecursively());
