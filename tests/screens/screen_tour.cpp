@@ -117,7 +117,10 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     QTest::keyClicks(room, QStringLiteral(" east"));
     (void)QTest::qWaitFor([&] { return editor->justSaved(); }, 10000);
     window->grab().save(out + QStringLiteral("/location_editor_saved.png"));
+    QTest::keyClicks(room, QStringLiteral(" wing"));
     editor->next();
+    // Straight after the click: the save it waits for has not ended yet.
+    window->grab().save(out + QStringLiteral("/location_editor_next_busy.png"));
     (void)waitForTop(navigator, "ReportSelectionPage");
     auto* selection = qobject_cast<qr::ReportSelectionPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !selection->isLoading(); }, 30000);
