@@ -66,6 +66,9 @@ public:
     static QString correctedFileName(const QString& csvPath);
     /// The text of the corrected file for the rows (header and quoted values, LF endings).
     static QByteArray correctedCsvText(const Rows& rows);
+    /// The same text in pieces that follow one another (made side by side for a large job),
+    /// so that writing it needs no joined copy.
+    static QList<QByteArray> correctedCsvPieces(const Rows& rows);
 
     static inline const QString noBuilding = QStringLiteral("NO BUILDING");
     static inline const QString unknownRoom = QStringLiteral("UNKNOWN ROOM");

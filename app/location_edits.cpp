@@ -184,7 +184,7 @@ void LocationEditorController::applyEdits() {
 QString LocationEditorController::_saveCorrectedCsv(const Rows& rowsToSave) const {
     const QString folder = outputFolder.isEmpty() ? platform::documentsPath() : outputFolder;
     QString path = folder + QLatin1Char('/') + correctedFileName(csvPath);
-    fileio::writeAtomically(path, correctedCsvText(rowsToSave));
+    fileio::writeAtomically(path, correctedCsvPieces(rowsToSave));
     return path;
 }
 
@@ -302,7 +302,7 @@ constexpr qsizetype kSplitRows = 20000;
 
 }  // namespace
 
-QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
+QList<QByteArray> LocationEditorController::correctedCsvPieces(const Rows& rowsToSave) {
     const QList<QString> header = rowsToSave.isEmpty() ? QList<QString>() : rowsToSave[0].keys();
     qsizetype size = 1;  // the header's line feed
     for (const QString& key : header) size += key.size() + 3;
@@ -342,9 +342,12 @@ QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
     }
     if (beside.joinable()) beside.join();
     if (secondError) std::rethrow_exception(secondError);
-    text.reserve(text.size() + first.size() + second.size());
-    text.append(first);
-    text.append(second);
+    return {text, first, second};
+}
+
+QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
+    QByteArray text;
+    for (const QByteArray& piece : correctedCsvPieces(rowsToSave)) text += piece;
     return text;
 }
 

@@ -111,14 +111,21 @@ void forEachUtf8Line(QByteArrayView bytes, const QString& path,
 }
 
 void writeAtomically(const QString& path, const QByteArray& bytes) {
+    writeAtomically(path, QList<QByteArray>{bytes});
+}
+
+void writeAtomically(const QString& path, const QList<QByteArray>& pieces) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(file.errorString()));
     }
+    bool written = true;
+    for (const QByteArray& piece : pieces) {
+        written = written && file.write(piece) == piece.size();
+    }
     // Flush before committing: QSaveFile::commit() can report success after a buffered write
     // failed (a full disk), and would then put a short file in place of the earlier one.
-    if (file.write(bytes) != bytes.size() || !file.flush() ||
-        file.error() != QFileDevice::NoError) {
+    if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
         QString reason = file.errorString();
         file.cancelWriting();
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(reason));

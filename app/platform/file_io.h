@@ -38,6 +38,8 @@ bool isValidUtf8(QByteArrayView bytes);
 /// Writes the bytes to the path whole and atomically: either the new content is there, or the
 /// earlier file is untouched. Throws qr::Error naming the path and the reason.
 void writeAtomically(const QString& path, const QByteArray& bytes);
+/// The same for a file made of pieces, written one after another without joining them first.
+void writeAtomically(const QString& path, const QList<QByteArray>& pieces);
 
 /// Copies a file over any file at the destination, atomically. Throws qr::Error on failure.
 void copyReplacing(const QString& from, const QString& to);
