@@ -75,15 +75,20 @@ Typing typeBursts(qr::LocationEditorPage* page, QLineEdit* field) {
     return {meter.longestMs(), int(saves.count())};
 }
 
-void run(int rows, int rooms, const QString& folder) {
+// A generated job of 40 buildings and 5 testers written to `path` and read back.
+std::shared_ptr<qr::Rows> generatedJob(int rows, int rooms, const QString& path) {
     qr::bench::ExportOptions options;
     options.rows = rows;
     options.buildings = 40;
     options.rooms = rooms;
     options.testers = 5;
-    QString path = folder + QStringLiteral("/merged.csv");
     qr::bench::writeExport(path, options);
-    auto parsed = std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(path));
+    return std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(path));
+}
+
+void run(int rows, int rooms, const QString& folder) {
+    const QString path = folder + QStringLiteral("/merged.csv");
+    auto parsed = generatedJob(rows, rooms, path);
 
     QWidget window;
     window.resize(1280, 800);
@@ -122,14 +127,8 @@ void run(int rows, int rooms, const QString& folder) {
 // Clicked as soon as the editor shows (its opening save still running), or once that save
 // is done, as a user who looks at the locations first would.
 void next(int rows, int rooms, const QString& folder, bool waitForOpeningSave) {
-    qr::bench::ExportOptions options;
-    options.rows = rows;
-    options.buildings = 40;
-    options.rooms = rooms;
-    options.testers = 5;
-    QString path = folder + QStringLiteral("/merged.csv");
-    qr::bench::writeExport(path, options);
-    auto parsed = std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(path));
+    const QString path = folder + QStringLiteral("/merged.csv");
+    auto parsed = generatedJob(rows, rooms, path);
 
     qr::Navigator navigator(new QWidget, qr::appRoutes());
     navigator.resize(1280, 800);
