@@ -45,18 +45,16 @@ void LocationEditorController::ensureBuildingAndRoom() {
     RowColumn building(location::kBuildingKeys);
     RowColumn room(location::kRoomKeys);
     LocationForms forms;
-    RowKey setters[] = {RowKey(location::kBuildingKeys[0]), RowKey(location::kBuildingKeys[1]),
-                        RowKey(location::kRoomKeys[0]), RowKey(location::kRoomKeys[1])};
+    RowKeyPair setBuilding(location::kBuildingKeys[0], location::kBuildingKeys[1]);
+    RowKeyPair setRoom(location::kRoomKeys[0], location::kRoomKeys[1]);
     for (Row& row : *rows) {
         QStringView b = text::trimmedView(building.value(row));
         QStringView r = text::trimmedView(room.value(row));
         // Copies: setting a key may move the row's text that the views point into.
         const QString newBuilding = b.isEmpty() ? noBuilding : forms.of(b).display;
         const QString newRoom = r.isEmpty() ? unknownRoom : forms.of(r).display;
-        setters[0].set(row, newBuilding);
-        setters[1].set(row, newBuilding);
-        setters[2].set(row, newRoom);
-        setters[3].set(row, newRoom);
+        setBuilding.set(row, newBuilding);
+        setRoom.set(row, newRoom);
     }
 }
 

@@ -80,13 +80,12 @@ void LocationEditorController::_applySites() {
     LocationForms forms;
     Buckets<QString> byKey;
     fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return site.value(row); });
-    RowKey setSite(location::kSiteKeys[0]), setSiteLower(location::kSiteKeys[1]);
+    RowKeyPair setSite(location::kSiteKeys[0], location::kSiteKeys[1]);
     for (qsizetype i = 0; i < sites.size(); ++i) {
         const QString text = toDisplay(sites[i]);
         const QString key = normalize(text);
         for (int r : byKey.rename(siteKeys[i], key)) {
             setSite.set((*rows)[r], text);
-            setSiteLower.set((*rows)[r], text);
         }
         sites[i] = text;
         siteKeys[i] = key;
@@ -100,14 +99,13 @@ void LocationEditorController::_applyBuildings() {
     fileRowsByKey(rowsByKey, forms, *rows, [&](const Row& row) { return building.value(row); });
     Buckets<QString> roomsByKey;
     for (int i = 0; i < rooms.size(); ++i) roomsByKey.add(rooms[i].buildingKey, i);
-    RowKey setBuilding(location::kBuildingKeys[0]), setBuildingLower(location::kBuildingKeys[1]);
+    RowKeyPair setBuilding(location::kBuildingKeys[0], location::kBuildingKeys[1]);
     for (qsizetype i = 0; i < buildings.size(); ++i) {
         const QString oldKey = buildingKeys[i];
         const QString text = toDisplay(buildings[i]);
         const QString key = normalize(text);
         for (int r : rowsByKey.rename(oldKey, key)) {
             setBuilding.set((*rows)[r], text);
-            setBuildingLower.set((*rows)[r], text);
         }
         for (int e : roomsByKey.rename(oldKey, key)) {
             rooms[e].buildingKey = key;
@@ -135,13 +133,12 @@ void LocationEditorController::_applyRooms() {
             it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
         byPair.add(it.value(), i);
     }
-    RowKey setRoom(location::kRoomKeys[0]), setRoomLower(location::kRoomKeys[1]);
+    RowKeyPair setRoom(location::kRoomKeys[0], location::kRoomKeys[1]);
     for (RoomEntry& entry : rooms) {
         const QString text = toDisplay(entry.room);
         const QString key = normalize(text);
         for (int r : byPair.rename({entry.buildingKey, entry.roomKey}, {entry.buildingKey, key})) {
             setRoom.set((*rows)[r], text);
-            setRoomLower.set((*rows)[r], text);
         }
         entry.room = text;
         entry.roomKey = key;
@@ -156,12 +153,16 @@ void LocationEditorController::_applyTesters() {
     Buckets<QString> byKey;
     fileRowsByKey(byKey, forms, *rows,
                   [&](const Row& row) { return testerOf(row, name, users, user); });
-    std::vector<RowKey> setters(location::kTesterKeys.begin(), location::kTesterKeys.end());
+    // The keys come in pairs: a column's header as written, then its normalised form.
+    std::vector<RowKeyPair> setters;
+    for (qsizetype k = 0; k + 1 < location::kTesterKeys.size(); k += 2) {
+        setters.emplace_back(location::kTesterKeys[k], location::kTesterKeys[k + 1]);
+    }
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
         const QString key = normalize(text);
         for (int r : byKey.rename(testerKeys[j], key)) {
-            for (RowKey& setter : setters) setter.set((*rows)[r], text);
+            for (RowKeyPair& setter : setters) setter.set((*rows)[r], text);
         }
         testers[j] = text;
         testerKeys[j] = key;

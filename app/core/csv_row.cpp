@@ -8,10 +8,10 @@ KeyTable::KeyTable(QList<QString> keys, QList<int> slotList, int slotCount)
     : _keys(std::move(keys)), _slots(std::move(slotList)), _slotCount(slotCount) {
     _index.reserve(_keys.size());
     for (qsizetype i = 0; i < _keys.size(); ++i) _index.insert(_keys[i], i);
-    QList<int> readers(slotCount, 0);
-    for (int s : _slots) ++readers[s];
+    _readers = QList<int>(slotCount, 0);
+    for (int s : _slots) ++_readers[s];
     _shared.reserve(_slots.size());
-    for (int s : _slots) _shared.append(readers[s] > 1);
+    for (int s : _slots) _shared.append(_readers[s] > 1);
 }
 
 std::shared_ptr<const KeyTable> KeyTable::make(QList<QString> keys, QList<int> slotOfKey,
@@ -91,13 +91,35 @@ void Row::appendKey(std::shared_ptr<const KeyTable> extended, QStringView value)
     writeSlot(_table->slotOf(_table->size() - 1), value);
 }
 
-void Row::setAt(qsizetype index, QStringView value) {
+QStringView Row::detached(QStringView value, const QString& text, QString& own) {
     // A value viewed from this row's own text would move under our feet: copy it first.
-    QString own;
-    if (value.data() >= _text.constData() && value.data() < _text.constData() + _text.size()) {
+    if (value.data() >= text.constData() && value.data() < text.constData() + text.size()) {
         own = value.toString();
-        value = own;
+        return own;
     }
+    return value;
+}
+
+void Row::setBoth(qsizetype first, qsizetype second, QStringView value) {
+    const int slot = _table->slotOf(first);
+    if (first == second || slot != _table->slotOf(second) || _table->readersOf(slot) != 2) {
+        setAt(first, value);
+        setAt(second, value);
+        return;
+    }
+    QString own;
+    value = detached(value, _text, own);
+    QStringView current = slotView(slot);
+    if (current.size() == value.size() &&
+        std::equal(current.utf16(), current.utf16() + current.size(), value.utf16())) {
+        return;
+    }
+    writeSlot(slot, value);
+}
+
+void Row::setAt(qsizetype index, QStringView value) {
+    QString own;
+    value = detached(value, _text, own);
     int slot = _table->slotOf(index);
     // Most sets write what is already there; compare in place before anything else.
     QStringView current = slotView(slot);

@@ -29,6 +29,8 @@ public:
     int slotCount() const { return _slotCount; }
     /// True when another key reads the same slot as key `index`.
     bool sharesSlot(qsizetype index) const { return _shared[index]; }
+    /// How many keys read slot `slot`.
+    int readersOf(int slot) const { return _readers[slot]; }
 
     /// The table with `key` appended, reading a new slot. Rows that gain the same key from the
     /// same table get the same derived table.
@@ -43,6 +45,7 @@ private:
     QHash<QString, qsizetype> _index;
     QList<int> _slots;
     QList<bool> _shared;
+    QList<int> _readers;
     int _slotCount;
     mutable std::mutex _mutex;
     mutable QHash<QString, std::shared_ptr<const KeyTable>> _withKey;
@@ -78,6 +81,9 @@ public:
     void set(const QString& key, QStringView value);
     /// Sets the value of the key at `index` (of this row's table).
     void setAt(qsizetype index, QStringView value);
+    /// Sets the keys at `first` and `second` to one value. Two keys that alone read one slot
+    /// (a column's two names) keep sharing it, so the row's text is changed in place.
+    void setBoth(qsizetype first, qsizetype second, QStringView value);
     /// Appends a key this row lacks: `extended` must be `table()->withKey(key)`, which callers
     /// setting one key in many rows look up once per table.
     void appendKey(std::shared_ptr<const KeyTable> extended, QStringView value);
@@ -97,6 +103,9 @@ public:
 
 private:
     void writeSlot(int slot, QStringView value);
+    /// Writes `value` to `slot` unless the slot holds it already; `own` keeps a copy of a value
+    /// that views this row's own text.
+    static QStringView detached(QStringView value, const QString& text, QString& own);
 
     std::shared_ptr<const KeyTable> _table;
     QString _text;

@@ -44,4 +44,23 @@ void RowKey::set(Row& row, QStringView value) {
     }
 }
 
+void RowKeyPair::set(Row& row, QStringView value) {
+    const KeyTable* table = row.table().get();
+    if (table && table != _lastTable) {
+        auto it = _indices.constFind(table);
+        if (it == _indices.constEnd()) {
+            it = _indices.insert(
+                table, {row.table(), {table->indexOf(_firstKey), table->indexOf(_secondKey)}});
+        }
+        _lastTable = table;
+        _lastIndices = it.value().second;
+    }
+    if (table && _lastIndices.first >= 0 && _lastIndices.second >= 0) {
+        row.setBoth(_lastIndices.first, _lastIndices.second, value);
+        return;
+    }
+    _first.set(row, value);
+    _second.set(row, value);
+}
+
 }  // namespace qr

@@ -54,4 +54,28 @@ private:
     QHash<const KeyTable*, Resolved> _resolved;
 };
 
+/// Sets two keys of one meaning (a column's header as written and its normalised form) in many
+/// rows. Where a row holds both, and only they read their slot, the slot is written once and
+/// stays shared; otherwise each key is set on its own.
+class RowKeyPair {
+public:
+    RowKeyPair(QString first, QString second)
+        : _firstKey(first),
+          _secondKey(second),
+          _first(std::move(first)),
+          _second(std::move(second)) {}
+    void set(Row& row, QStringView value);
+
+private:
+    QString _firstKey;
+    QString _secondKey;
+    RowKey _first;
+    RowKey _second;
+    const KeyTable* _lastTable = nullptr;
+    std::pair<qsizetype, qsizetype> _lastIndices{-1, -1};
+    QHash<const KeyTable*,
+          std::pair<std::shared_ptr<const KeyTable>, std::pair<qsizetype, qsizetype>>>
+        _indices;
+};
+
 }  // namespace qr

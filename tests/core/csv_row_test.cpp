@@ -77,5 +77,28 @@ TEST(RowTest, FromEntriesKeepsFirstPositionOfDuplicateKey) {
     EXPECT_EQ(row.entries(), (Entries{{"a", "3"}, {"b", "2"}}));
 }
 
+// Setting a column's two names at once keeps their one slot: same table, text changed in place.
+// Where a third key reads the slot, or the two read different slots, each is set on its own.
+TEST(RowTest, SettingBothNamesOfAColumnKeepsTheirSharedSlot) {
+    Row row = twoKeyRow();
+    row.setBoth(0, 1, QStringLiteral("BLOCK A"));
+    EXPECT_EQ(row.table(), header());
+    EXPECT_EQ(row.entries(),
+              (Entries{{"building", "BLOCK A"}, {"Building", "BLOCK A"}, {"room", "Hall"}}));
+    row.setBoth(1, 0, row.view("room"));  // a value viewed from the row itself, longer or not
+    EXPECT_EQ(row.entries(),
+              (Entries{{"building", "Hall"}, {"Building", "Hall"}, {"room", "Hall"}}));
+
+    const auto three = KeyTable::make({"a", "A", "a_", "b"}, {0, 0, 0, 1}, 2);
+    Row shared(three, QStringLiteral("xy"), {{0, 1}, {1, 1}});
+    shared.setBoth(0, 1, QStringLiteral("z"));
+    EXPECT_EQ(shared.entries(), (Entries{{"a", "z"}, {"A", "z"}, {"a_", "x"}, {"b", "y"}}));
+
+    Row apart = twoKeyRow();
+    apart.setBoth(0, 2, QStringLiteral("Q"));
+    EXPECT_EQ(apart.entries(),
+              (Entries{{"building", "Q"}, {"Building", "Block A"}, {"room", "Q"}}));
+}
+
 }  // namespace
 }  // namespace qr
