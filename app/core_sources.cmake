@@ -1,27 +1,29 @@
 # The core layer's sources, relative to app/. One list, read by app/CMakeLists.txt and by the
 # fuzz project (fuzz/CMakeLists.txt), which compiles the same units with clang and sanitizers.
 set(QR_CORE_SOURCES
-  core/column_match.cpp
-  core/csv_merge.cpp
-  core/csv_row.cpp
-  core/location_order.cpp
-  core/location_text.cpp
+  core/columns/column_match.cpp
+  core/csv/csv_dialect.cpp
+  core/csv/csv_merge.cpp
+  core/csv/csv_parser.cpp
+  core/csv/csv_row.cpp
+  core/csv/row_columns.cpp
+  core/job/job.cpp
+  core/job/save_all.cpp
+  core/locations/location_editor_controller.cpp
+  core/locations/location_edits.cpp
+  core/locations/location_order.cpp
+  core/locations/location_text.cpp
   core/module.cpp
-  core/report_selection.cpp
-  core/row_columns.cpp
-  core/save_all.cpp
+  core/records/appliance.cpp
+  core/records/report_context.cpp
+  core/records/report_csv_adapter.cpp
+  core/records/report_selection.cpp
+  core/records/report_settings.cpp
+  core/records/site_details_loader.cpp
   core/text_rules.cpp
-  models/appliance.cpp
-  models/report_context.cpp
-  models/report_settings.cpp
   platform/documents_folder.cpp
   platform/errors.cpp
   platform/file_io.cpp
   platform/key_value_store.cpp
   platform/ui_memory.cpp
-  csv_parser.cpp
-  location_editor_controller.cpp
-  location_edits.cpp
-  report_csv_adapter.cpp
-  site_details_loader.cpp
 )

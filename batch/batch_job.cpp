@@ -1,27 +1,18 @@
 #include "batch_job.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <exception>
-#include <thread>
 #include <utility>
 
-#include "core/column_match.h"
-#include "core/csv_merge.h"
-#include "core/save_all.h"
-#include "csv_parser.h"
-#include "location_editor_controller.h"
-#include "models/report_context.h"
-#include "models/report_settings.h"
+#include "core/job/job.h"
+#include "core/records/report_context.h"
+#include "core/records/report_settings.h"
+#include "core/records/site_details_loader.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
-#include "report_csv_adapter.h"
 #include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
-#include "site_details_loader.h"
 
 namespace qr::batch {
 
@@ -97,26 +88,6 @@ Logo logoForRun(const BatchOptions& o) {
 void runBatchJob(const BatchOptions& options,
                  const std::function<void(const QString& path)>& onWritten,
                  const std::function<void(const QString& warning)>& onWarning) {
-    auto warn = [&onWarning](const QString& text) {
-        if (onWarning) onWarning(text);
-    };
-    QStringList exports;
-    for (const QString& csv : options.csvFiles) {
-        if (!QFileInfo(csv).isFile()) throw Error(csv, QStringLiteral("does not exist"));
-        if (QFileInfo(csv).size() == 0) {
-            // As the window's merge does.
-            warn(csv + QStringLiteral(": is empty; skipped"));
-            continue;
-        }
-        exports.append(csv);
-    }
-    Logo logo = logoForRun(options);
-    auto stored = platform::KeyValueStore::shared();
-    ReportContext context;
-    context.settings = settingsForRun(options, *stored, std::move(logo.bytes));
-    context.logoPath = logo.path;
-    const SiteDetails site = siteForRun(options, *stored);
-
     // Working files (the merged and corrected CSVs, the reports before they are copied into
     // the job folder) go to a folder of their own, removed afterwards.
     QTemporaryDir work;
@@ -125,58 +96,33 @@ void runBatchJob(const BatchOptions& options,
             work.path(),
             QStringLiteral("no temporary folder could be made (%1)").arg(work.errorString()));
     }
-    context.outputFolder = work.path();
-
-    QStringList mergeWarnings;
-    const QString merged = mergeCsvFiles(exports, work.path(), &mergeWarnings);
-    for (const QString& warning : mergeWarnings) warn(warning);
-    const QString files = options.csvFiles.join(QStringLiteral(", "));
-    if (merged.isEmpty() || fileio::readIfExists(merged).value_or(QByteArray()).isEmpty()) {
-        // Not even a header line: there is no job to write.
-        throw Error(files, options.csvFiles.size() == 1 ? QStringLiteral("holds no header line")
-                                                        : QStringLiteral("hold no header line"));
-    }
-    // An export of another testing package: its columns matched to the fields the reports
-    // read (set by hand, remembered or guessed), one line for each column matched.
-    for (const QString& line :
-         columns::matchMergedColumns(merged, exports.value(0), options.columnMap, *stored)) {
-        warn(line);
-    }
-    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(merged));
-    if (rows->isEmpty()) {
-        warn(files +
-             (options.csvFiles.size() == 1 ? QStringLiteral(": holds no data rows")
-                                           : QStringLiteral(": hold no data rows")) +
-             QStringLiteral("; the data copy, the Register and the Totals report are written "
-                            "empty, dated today"));
-    }
-    LocationEditorController controller(merged, rows);
-    controller.outputFolder = work.path();
-    controller.applyEdits();
-    // The corrected CSV is written while the records are made from the same rows as
-    // corrected, so the export is read once; both only read the rows.
-    QString corrected;
-    std::exception_ptr writeError;
-    std::thread writer([&] {
-        try {
-            corrected = controller._saveCorrectedCsv(*rows);
-        } catch (...) {
-            writeError = std::current_exception();
-        }
+    job::Job job(options.csvFiles, work.path());
+    job.setWarningSink([&onWarning](const QString& text) {
+        if (onWarning) onWarning(text);
     });
-    QList<Appliance> records;
-    try {
-        records = appliancesFromRows(std::as_const(*rows));
-    } catch (...) {
-        writer.join();
-        throw;
-    }
-    writer.join();
-    if (writeError) std::rethrow_exception(writeError);
-    rows->clear();  // the records hold what the reports need
+    job.checkExports();
+    Logo logo = logoForRun(options);
+    auto stored = platform::KeyValueStore::shared();
+    ReportContext context;
+    context.settings = settingsForRun(options, *stored, std::move(logo.bytes));
+    context.logoPath = logo.path;
+    context.outputFolder = work.path();
+    const SiteDetails site = siteForRun(options, *stored);
 
-    saveAllReports(std::move(records), corrected, site, context, options.outDir, reportGenerators(),
-                   {}, options.reports, onWritten);
+    job.merge();
+    try {
+        job.matchColumns(options.columnMap, *stored);
+    } catch (const columns::NoItemColumns& e) {
+        throw Error(e.file(), e.problem() + QStringLiteral("; name the columns with --map "
+                                                           "\"COLUMN=FIELD\""));
+    }
+    job.readRows();
+    for (const QString& finding : job.checkData()) {
+        if (onWarning) onWarning(finding);
+    }
+    job.acceptLocationsAsFound();
+    job.saveAll(job.records(), site, context, options.outDir, reportGenerators(), {},
+                options.reports, onWritten);
 }
 
 }  // namespace qr::batch

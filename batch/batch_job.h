@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/column_match.h"
-#include "core/report_selection.h"
+#include "core/columns/column_match.h"
+#include "core/records/report_selection.h"
 
 namespace qr::batch {
 

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/report_csv_adapter.h"
 #include "export_generator.h"
-#include "report_csv_adapter.h"
 
 namespace {
 

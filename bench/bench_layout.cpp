@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "reports/layout/document.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/pdf_canvas.h"
@@ -105,7 +106,7 @@ void runCase(const char* name, int rows, bool tablePerRecord, const QString& out
         "total %5lld ms  %.1f MB\n",
         name, rows, pages.size(), built, laidOut, written, built + laidOut + written,
         bytes.size() / 1e6);
-    if (!output.isEmpty()) writeFileAtomically(output, bytes);
+    if (!output.isEmpty()) qr::fileio::writeAtomically(output, bytes);
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
+#include "core/locations/location_editor_controller.h"
 #include "export_generator.h"
-#include "location_editor_controller.h"
 #include "platform/documents_folder.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
 #include "export_generator.h"
-#include "location_editor_page.h"
-#include "main.h"
+#include "pages/location_editor_page.h"
+#include "pages/main.h"
+#include "pages/report_selection_page.h"
 #include "platform/documents_folder.h"
-#include "report_selection_page.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
 
@@ -96,7 +96,7 @@ void run(int rows, int rooms, const QString& folder) {
     layout->setContentsMargins(0, 0, 0, 0);
     QElapsedTimer timer;
     timer.start();
-    auto* page = new qr::LocationEditorPage(parsed, path);
+    auto* page = new qr::LocationEditorPage(qr::job::Job::fromRows(parsed, path));
     layout->addWidget(page);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) std::fputs("window not shown\n", stderr);
@@ -132,7 +132,7 @@ void next(int rows, int rooms, const QString& folder, bool waitForOpeningSave) {
 
     qr::Navigator navigator(new QWidget, qr::appRoutes());
     navigator.resize(1280, 800);
-    auto* editor = new qr::LocationEditorPage(parsed, path);
+    auto* editor = new qr::LocationEditorPage(qr::job::Job::fromRows(parsed, path));
     navigator.push(editor);
     navigator.show();
     if (!QTest::qWaitForWindowExposed(&navigator)) std::fputs("window not shown\n", stderr);

@@ -16,10 +16,10 @@
 #include <cstdio>
 #include <string>
 
+#include "core/records/report_context.h"
+#include "core/records/report_csv_adapter.h"
 #include "export_generator.h"
-#include "models/report_context.h"
 #include "platform/errors.h"
-#include "report_csv_adapter.h"
 #include "reports/appliance_register_report.h"
 #include "reports/layout/cp1252.h"
 #include "reports/layout/text_metrics.h"
@@ -27,6 +27,19 @@
 #include "reports/retest_due_report.h"
 
 namespace {
+
+// The text in the standard fonts' one-byte encoding, '?' where they have no glyph: what a
+// plain libharu program would hand over.
+QByteArray lossyCp1252(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar ch : text) {
+        const int b = qr::layout::cp1252::encode(ch.unicode());
+        if (b == qr::layout::cp1252::kContinuation) continue;
+        out.append(b == qr::layout::cp1252::kNoGlyph ? '?' : static_cast<char>(b));
+    }
+    return out;
+}
 
 double peakRssMb() {
     rusage usage{};
@@ -72,7 +85,7 @@ QByteArray rawLibharu(const QList<qr::Appliance>& records) {
         HPDF_Page_SetRGBFill(page, failed ? 0.957f : 0, failed ? 0.263f : 0, failed ? 0.212f : 0);
         const QStringList cells = qr::ApplianceRegisterReport::cellTexts(record);
         for (qsizetype c = 0; c < cells.size(); ++c) {
-            const QByteArray bytes = qr::layout::cp1252::encodeLossy(cells[c]);
+            const QByteArray bytes = lossyCp1252(cells[c]);
             HPDF_Page_TextOut(page, HPDF_REAL(columnX[std::size_t(c)]), HPDF_REAL(y - 2 - 7),
                               bytes.constData());
         }

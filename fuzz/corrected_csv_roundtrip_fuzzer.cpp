@@ -8,9 +8,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "csv_parser.h"
+#include "core/csv/csv_dialect.h"
+#include "core/csv/csv_parser.h"
+#include "core/locations/location_editor_controller.h"
 #include "fuzz_support.h"
-#include "location_editor_controller.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -36,11 +37,11 @@ QString withoutCommasAndQuotes(QStringView value) {
 bool headersKeepTheirValues(const QByteArray& bytes, bool edits) {
     QStringList headers;
     fileio::forEachUtf8Line(bytes, QString(), [&](QString&& line, qsizetype number) {
-        if (number == 1) headers = CsvParser::_parseCsvLine(line);
+        if (number == 1) headers = csv::splitLine(line);
     });
     QHash<QString, int> columnOfKey;
     for (int c = 0; c < headers.size(); ++c) {
-        for (const QString& key : {CsvParser::_norm(headers[c]), headers[c]}) {
+        for (const QString& key : {csv::normalizedKey(headers[c]), headers[c]}) {
             auto it = columnOfKey.constFind(key);
             if (it != columnOfKey.constEnd() && it.value() != c &&
                 (edits || key == headers[c] || key == headers[it.value()])) {

@@ -8,7 +8,7 @@
 #include <QList>
 #include <QTemporaryDir>
 
-#include "core/csv_merge.h"
+#include "core/csv/csv_merge.h"
 #include "fuzz_support.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"

@@ -2,10 +2,11 @@
 // throws qr::Error naming the file, exactly when the bytes are not UTF-8.
 #include <QStringList>
 
+#include "core/csv/csv_dialect.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/appliance.h"
 #include "core/text_rules.h"
-#include "csv_parser.h"
 #include "fuzz_support.h"
-#include "models/appliance.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 
@@ -57,16 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qsizetype lines = 0;
     QStringList headers;
     fileio::forEachUtf8Line(bytes, kPath, [&](QString&& line, qsizetype) {
-        if (lines++ == 0) headers = CsvParser::_parseCsvLine(line);
+        if (lines++ == 0) headers = csv::splitLine(line);
     });
     if (rows.size() > std::max<qsizetype>(0, lines - 1)) {
         fuzz::fail(QStringLiteral("%1 rows from %2 lines").arg(rows.size()).arg(lines));
     }
 
     for (const QString& header : headers) {
-        const QString key = CsvParser::_norm(header);
+        const QString key = csv::normalizedKey(header);
         // A normalised key normalises to itself; the corrected file relies on it.
-        if (CsvParser::_norm(key) != key) {
+        if (csv::normalizedKey(key) != key) {
             fuzz::fail(QStringLiteral("_norm is not idempotent on ") + fuzz::shown(header));
         }
     }
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (row.table() != rows[0].table())
             fuzz::fail(QStringLiteral("rows of one file with different key tables"));
         for (const QString& header : headers) {
-            if (!row.contains(header) || !row.contains(CsvParser::_norm(header))) {
+            if (!row.contains(header) || !row.contains(csv::normalizedKey(header))) {
                 fuzz::fail(QStringLiteral("row %1 lacks a key of header ").arg(i) +
                            fuzz::shown(header));
             }
@@ -97,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             fuzz::fail(QStringLiteral("an invalid start date from ") + fuzz::shown(a.date));
         }
         (void)a.isEmergencyLighting();
-        (void)Appliance::_extractRcd(row);
+        (void)Appliance::rcdResultOf(row);
     }
     return 0;
 }

@@ -2,8 +2,8 @@
 #include <QDateTime>
 #include <cstring>
 
+#include "core/records/appliance.h"
 #include "fuzz_support.h"
-#include "models/appliance.h"
 
 using namespace qr;
 

@@ -1,6 +1,6 @@
 // The desktop host: owns the top-level window and the event loop, and hosts the application
 // module's root inside the window. Everything drawn inside the window belongs to the module.
-#include "main.h"
+#include "pages/main.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/location_order.h"
+#include "core/locations/location_order.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
@@ -85,11 +85,6 @@ BlockPtr ApplianceRegisterReport::buildRows(const Appliance& record) {
                    record.isFailed() ? report_colors::kFail : kBlack);
 }
 
-QString ApplianceRegisterReport::generate(QList<Appliance>& records,
-                                          const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
 QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                                           const ReportContext& context) {
     sortByLocation(records);
@@ -103,6 +98,7 @@ QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteD
     report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL-TESTED: %1").arg(records.size()), Font::bold(16));
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }

@@ -212,11 +212,6 @@ BlockPtr EmergencyExitLightReport::header(const SiteDetails& siteDetails,
 }
 
 QString EmergencyExitLightReport::generate(QList<Appliance>& records,
-                                           const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
-QString EmergencyExitLightReport::generate(QList<Appliance>& records,
                                            const SiteDetails& siteDetails,
                                            const ReportContext& context) {
     const QList<Appliance> selected = select(records);
@@ -233,6 +228,7 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
     report.body.gapAfterGroup = 16;
     report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected, &locationLabel),
                                            report);

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <map>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/style.h"
@@ -34,8 +34,6 @@ public:
     /// image, the layout fails or the file cannot be written.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                             const ReportContext& context);
-    /// The same with the stored settings, into the documents folder.
-    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
     /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Emergency_Exit_Light_Report_"); }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/location_order.h"
+#include "core/locations/location_order.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
@@ -71,10 +71,6 @@ BlockPtr FailsReport::buildFailRows(const Appliance& record) {
                    report_colors::kFail);
 }
 
-QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
 QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                               const ReportContext& context) {
     sortByLocation(records);
@@ -89,6 +85,7 @@ QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& site
     report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL FAILS: %1").arg(records.size()), Font::bold(16), kBlack);
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }

@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
 #include "reports/layout/block.h"
 
 namespace qr {
@@ -27,8 +27,6 @@ public:
     /// fails or the file cannot be written.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                             const ReportContext& context);
-    /// The same with the stored settings, into the documents folder.
-    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
     /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/FailsReport_"); }

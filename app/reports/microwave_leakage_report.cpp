@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "core/location_order.h"
-#include "core/report_selection.h"
+#include "core/locations/location_order.h"
+#include "core/records/report_selection.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
@@ -94,11 +94,6 @@ BlockPtr MicrowaveLeakageReport::dataRow(const Appliance& record) {
     return textRow(rowStyle(), std::vector<QString>(cells.begin(), cells.end()), color);
 }
 
-QString MicrowaveLeakageReport::generate(QList<Appliance>& records,
-                                         const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
 QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                                          const ReportContext& context) {
     const QList<Appliance> selected = _select(records);
@@ -114,6 +109,7 @@ QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDe
         QStringLiteral("TOTAL MICROWAVE LEAKAGE TESTS: %1").arg(selected.size()), Font::bold(16),
         kBlack);
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }

@@ -1,6 +1,6 @@
 #include "reports/rcd_report.h"
 
-#include "core/location_order.h"
+#include "core/locations/location_order.h"
 #include "core/text_rules.h"
 #include "reports/layout/document.h"
 #include "reports/layout/primitives.h"
@@ -107,7 +107,7 @@ BlockPtr RCDReport::cell(const QString& content, Rgb color, bool shrinkAggressiv
                         options);
 }
 
-BlockPtr RCDReport::formatTripTimeWidget(const QString& rcdResult) {
+BlockPtr RCDReport::tripTimeCell(const QString& rcdResult) {
     const QString lowered = text::trimmed(rcdResult.toLower());
     TextOptions options;
     options.padding = Insets::all(3);
@@ -148,12 +148,8 @@ BlockPtr RCDReport::dataRow(const Appliance& record) {
         const bool freeText = column == 2 || column == 3;  // appliance and brand
         row.cells.push_back(cell(texts[column], color, freeText));
     }
-    row.cells.push_back(formatTripTimeWidget(record.rcdResult));
+    row.cells.push_back(tripTimeCell(record.rcdResult));
     return table({std::move(row)}, TableOptions{TableOptions::fromMap(_colWidths()), false, {}});
-}
-
-QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
 }
 
 QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
@@ -170,6 +166,7 @@ QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDe
     report.closing = ReportFrame::rightAligned(
         QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack);
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }

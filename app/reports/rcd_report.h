@@ -6,9 +6,9 @@
 #include <QStringView>
 #include <map>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/style.h"
 
@@ -24,8 +24,6 @@ public:
     /// fails or the file cannot be written.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                             const ReportContext& context);
-    /// The same with the stored settings, into the documents folder.
-    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
     /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/RCD_Report_"); }
@@ -44,7 +42,7 @@ public:
     static layout::BlockPtr cell(const QString& text, layout::Rgb color,
                                  bool shrinkAggressive = false);
     /// The trip-time cell: "0° - Ams | 180° - Bms" with the readings bold, or "Manual Trip".
-    static layout::BlockPtr formatTripTimeWidget(const QString& rcdResult);
+    static layout::BlockPtr tripTimeCell(const QString& rcdResult);
     /// The seven column headings, ruled and filled grey; the rows' cells line up under them.
     static layout::BlockPtr tableHeader();
 

@@ -239,7 +239,9 @@ QString ReportFrame::outputPath(const QString& folder, const QString& prefix) {
            QStringLiteral(".pdf");
 }
 
-QString ReportFrame::write(const Document& document, const QString& folder, const QString& prefix) {
+QString ReportFrame::write(Document& document, const QString& folder, const QString& prefix,
+                           const CancelToken& cancel) {
+    document.setCancelToken(cancel);
     const QString path = outputPath(folder, prefix);
     QByteArray bytes;
     try {
@@ -262,7 +264,7 @@ QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const Grou
     // The closing block travels with the rule above it, and so with the last line before it.
     document.add(keepWithNext(horizontalRule()));
     document.add(report.closing);
-    return write(document, report.outputFolder, report.filePrefix);
+    return write(document, report.outputFolder, report.filePrefix, report.cancel);
 }
 
 }  // namespace qr

@@ -10,9 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
+#include "platform/cancel.h"
 #include "reports/layout/block.h"
 #include "reports/layout/document.h"
 #include "reports/layout/style.h"
@@ -72,6 +73,8 @@ struct GroupedReport {
     /// The folder the file goes into, and the start of its name there (beginning with "/").
     QString outputFolder;
     QString filePrefix;
+    /// Stops the work at the next page once cancelled; nothing is written then.
+    CancelToken cancel;
 };
 
 /// What every report shares: the header block and its rows, the column headings, tester
@@ -165,8 +168,8 @@ public:
     static QString outputPath(const QString& folder, const QString& prefix);
     /// Renders the document to bytes, then writes them whole to a new file in `folder` named
     /// by `prefix`; returns its path. Nothing is written when rendering fails.
-    static QString write(const layout::Document& document, const QString& folder,
-                         const QString& prefix);
+    static QString write(layout::Document& document, const QString& folder, const QString& prefix,
+                         const CancelToken& cancel = {});
     /// Lays out a grouped report (header block, groups, rule, closing block, with the
     /// continuation header and page-number footer on every page) and writes it.
     static QString writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/save_all.h"
+#include "core/job/save_all.h"
 
 namespace qr {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "core/report_selection.h"
+#include "core/records/report_selection.h"
 #include "core/text_rules.h"
 #include "reports/appliance_register_report.h"
 #include "reports/layout/flex.h"
@@ -154,10 +154,6 @@ BlockPtr RetestDueReport::buildRows(const Appliance& record) {
                    record.isFailed() ? report_colors::kFail : kBlack);
 }
 
-QString RetestDueReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
 QString RetestDueReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                                   const ReportContext& context) {
     const QDate asOf = asOfDate(records);
@@ -185,6 +181,7 @@ QString RetestDueReport::generate(QList<Appliance>& records, const SiteDetails& 
     // One block, so the paginator keeps both lines with the rule above them.
     report.closing = column(std::move(closing));
     report.outputFolder = context.outputFolder;
+    report.cancel = context.cancel;
     report.filePrefix = filePrefix();
     return ReportFrame::writeGroupedReport(groups, report);
 }

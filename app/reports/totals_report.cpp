@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/report_selection.h"
+#include "core/records/report_selection.h"
 #include "core/text_rules.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
@@ -171,10 +171,6 @@ BlockPtr TotalsReport::_retestTable(const Totals& t) {
          layout::text(QStringLiteral("TOTAL: %1").arg(total), Font::bold(12), kBlack, right)});
 }
 
-QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails) {
-    return generate(records, siteDetails, ReportContext::fromStore());
-}
-
 QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                                const ReportContext& context) {
     const Totals totals = computeTotals(records);
@@ -192,7 +188,7 @@ QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& sit
     const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
     document.add(
         ReportFrame::rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
-    return ReportFrame::write(document, context.outputFolder, filePrefix());
+    return ReportFrame::write(document, context.outputFolder, filePrefix(), context.cancel);
 }
 
 }  // namespace qr

@@ -7,9 +7,9 @@
 #include <map>
 #include <optional>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
 #include "reports/layout/block.h"
 #include "reports/layout/table_block.h"
 
@@ -42,8 +42,6 @@ public:
     /// logo is not an image, the layout fails or the file cannot be written.
     static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails,
                             const ReportContext& context);
-    /// The same with the stored settings, into the documents folder.
-    static QString generate(QList<Appliance>& records, const SiteDetails& siteDetails);
 
     /// The file name's start inside the output folder.
     static QString filePrefix() { return QStringLiteral("/Totals_Report_"); }

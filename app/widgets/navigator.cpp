@@ -7,7 +7,20 @@
 namespace qr {
 
 namespace {
+
 const char* const kFirstFocusProperty = "qrFirstFocus";
+
+// A page's leave check, kept as a child of the page so that it goes with it.
+class LeaveCheck : public QObject {
+public:
+    LeaveCheck(QWidget* page, std::function<bool()> mayLeave)
+        : QObject(page), _mayLeave(std::move(mayLeave)) {}
+    bool mayLeave() const { return !_mayLeave || _mayLeave(); }
+
+private:
+    std::function<bool()> _mayLeave;
+};
+
 }  // namespace
 
 Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
@@ -19,7 +32,7 @@ Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
     setPalette(palette);
     // Keyboard and mouse "back" work on every screen, including those without a back arrow.
     auto* back = new QShortcut(QKeySequence::Back, this);
-    connect(back, &QShortcut::activated, this, &Navigator::pop);
+    connect(back, &QShortcut::activated, this, &Navigator::goBack);
     // Ctrl+Q closes the window, as closing it from the title bar does (which saves its place).
     auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, this, [this] { window()->close(); });
@@ -61,6 +74,16 @@ void Navigator::pop() {
     showTop();
 }
 
+void Navigator::goBack() {
+    if (count() <= 1) return;
+    // Not a Q_OBJECT: found by its type among the page's own children.
+    for (const QObject* child : widget(count() - 1)->children()) {
+        const auto* check = dynamic_cast<const LeaveCheck*>(child);
+        if (check && !check->mayLeave()) return;
+    }
+    pop();
+}
+
 void Navigator::goHome() {
     while (count() > 1) pop();
 }
@@ -97,7 +120,7 @@ void Navigator::resizeEvent(QResizeEvent* event) {
 
 void Navigator::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::BackButton) {
-        pop();
+        goBack();
         return;
     }
     QStackedWidget::mousePressEvent(event);
@@ -110,6 +133,10 @@ void showMessage(const QWidget* page, const QString& text, MessageBar::Kind kind
     } else {
         qWarning().noquote() << text;
     }
+}
+
+void setLeaveCheck(QWidget* page, std::function<bool()> mayLeave) {
+    new LeaveCheck(page, std::move(mayLeave));
 }
 
 void setFirstFocus(QWidget* field) {

@@ -29,6 +29,9 @@ public:
     QWidget* pushNamed(const QString& name, const QVariant& argument = QVariant());
     /// Closes the top screen and returns to the one beneath; the home screen stays.
     void pop();
+    /// The user's way back (the back arrow, Escape, the mouse's back button): the top screen is
+    /// asked first, when it has a leave check (see setLeaveCheck), and stays if it says no.
+    void goBack();
     /// Closes every screen above the home screen.
     void goHome();
 
@@ -58,6 +61,10 @@ private:
 void showMessage(const QWidget* page, const QString& text,
                  MessageBar::Kind kind = MessageBar::Kind::Info,
                  std::optional<MessageAction> action = {});
+
+/// Makes the navigator ask `mayLeave` before the user leaves `page` by going back; the page
+/// stays when it returns false. The check goes with the page.
+void setLeaveCheck(QWidget* page, std::function<bool()> mayLeave);
 
 /// Makes `field` the control that has the keyboard focus when its screen opens or is returned
 /// to (by default the screen's first control).

@@ -32,35 +32,4 @@ QWidget* makeInvalidArgumentsPage() {
     return page;
 }
 
-std::optional<QStringList> textListArgument(const QVariant& argument) {
-    if (argument.metaType() == QMetaType::fromType<QStringList>()) return argument.toStringList();
-    if (argument.metaType() != QMetaType::fromType<QVariantList>()) return std::nullopt;
-    QStringList texts;
-    for (const QVariant& item : argument.toList()) {
-        if (item.metaType() != QMetaType::fromType<QString>()) return std::nullopt;
-        texts.append(item.toString());
-    }
-    return texts;
-}
-
-std::optional<QString> mapTextArgument(const QVariant& argument, const QString& key) {
-    if (argument.metaType() != QMetaType::fromType<QVariantMap>()) return std::nullopt;
-    const QVariantMap map = argument.toMap();
-    auto it = map.constFind(key);
-    if (it == map.constEnd() || it->metaType() != QMetaType::fromType<QString>()) {
-        return std::nullopt;
-    }
-    return it->toString();
-}
-
-std::optional<std::pair<SharedRows, QString>> rowsArgument(const QVariant& argument) {
-    std::optional<QString> path = mapTextArgument(argument, QStringLiteral("csvPath"));
-    if (!path) return std::nullopt;
-    QVariant rows = argument.toMap().value(QStringLiteral("rows"));
-    if (rows.metaType() != QMetaType::fromType<SharedRows>()) return std::nullopt;
-    SharedRows shared = rows.value<SharedRows>();
-    if (!shared) return std::nullopt;
-    return std::make_pair(std::move(shared), *path);
-}
-
 }  // namespace qr

@@ -5,9 +5,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <optional>
-
-#include "widgets/shared_rows.h"
 
 class QWidget;
 
@@ -33,16 +30,5 @@ private:
 
 /// The screen shown when a route's argument does not fit.
 QWidget* makeInvalidArgumentsPage();
-
-// Argument checks, shared by the routes and their tests. Each gives the value only when the
-// argument is exactly of the kind the route takes.
-
-/// A list of texts (a QStringList, or a list whose every item is a text).
-std::optional<QStringList> textListArgument(const QVariant& argument);
-/// The text under `key` of a map argument; nothing when the argument is not a map, lacks the
-/// key, or holds something else than a text there.
-std::optional<QString> mapTextArgument(const QVariant& argument, const QString& key);
-/// The rows and working CSV path of a map argument with "rows" (shared rows) and "csvPath".
-std::optional<std::pair<SharedRows, QString>> rowsArgument(const QVariant& argument);
 
 }  // namespace qr

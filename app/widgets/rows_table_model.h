@@ -3,7 +3,7 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
-#include "widgets/shared_rows.h"
+#include "core/csv/shared_rows.h"
 
 namespace qr {
 

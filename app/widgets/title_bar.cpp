@@ -23,7 +23,7 @@ TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* par
     _back->setAccessibleName(QStringLiteral("Back"));
     _back->setToolTip(QStringLiteral("Back"));
     connect(_back, &QToolButton::clicked, this, [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->pop();
+        if (Navigator* navigator = Navigator::of(this)) navigator->goBack();
     });
     // Escape does what the arrow does. The shortcut belongs to the bar, so it works only
     // while the bar's screen is the one shown.

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-#include "core/column_match.h"
+#include "core/columns/column_match.h"
 #include "test_support.h"
 
 namespace qr {
@@ -232,7 +232,8 @@ TEST_F(BatchCommandTest, ColumnsAreMatchedAsRememberedOrByHand) {
         {{"--out", out(), unknown},
          1,
          unknown + ": no column could be read as Test ID, Tag ID, Appliance or Result (its "
-                   "columns: \"Colour\", \"Weight\")"},
+                   "columns: \"Colour\", \"Weight\"); name the columns with --map "
+                   "\"COLUMN=FIELD\"\n"},
         {{"--out", out(), "--map", "Size=Room", csv}, 1, csv + ": has no column \"Size\""},
         {{"--out", out(), "--map", "Asset Id=Colour", csv}, 2, "--map wants \"COLUMN=FIELD\""},
         {{"--out", out(), "--map", "Asset Id", csv}, 2, "--map wants \"COLUMN=FIELD\""},

@@ -1,9 +1,9 @@
-#include "models/appliance.h"
+#include "core/records/appliance.h"
 
 #include <gtest/gtest.h>
 
-#include "csv_parser.h"
-#include "report_csv_adapter.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/report_csv_adapter.h"
 #include "test_support.h"
 
 namespace qr {
@@ -76,7 +76,7 @@ TEST(ApplianceRcd, FirstNonBlankRcdResultColumnThenTripColumns) {
         {{{"RESULT of RCD", " 19 "}}, " 19 "},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Appliance::_extractRcd(Row::fromEntries(c.row)), c.expected)
+        EXPECT_EQ(Appliance::rcdResultOf(Row::fromEntries(c.row)), c.expected)
             << c.row.first().first.toStdString();
     }
 }

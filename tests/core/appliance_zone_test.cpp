@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "models/appliance.h"
+#include "core/records/appliance.h"
 
 namespace qr {
 namespace {

@@ -1,12 +1,12 @@
-#include "core/column_match.h"
+#include "core/columns/column_match.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <QFile>
 
-#include "csv_parser.h"
-#include "models/appliance.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/appliance.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -340,11 +340,11 @@ TEST_F(MergedColumnsTest, WhatCannotBeMatchedIsAnErrorNamingTheFile) {
         {"Colour,Size\nred,4",
          {},
          "po.csv: no column could be read as Test ID, Tag ID, Appliance or Result (its columns: "
-         "\"Colour\", \"Size\"); name the columns with --map \"COLUMN=FIELD\""},
+         "\"Colour\", \"Size\")"},
         {csv,
          {{"Asset Id", std::nullopt}},
          "po.csv: no column could be read as Test ID, Tag ID, Appliance or Result (its columns: "
-         "\"Asset Id\", \"Colour\", \"Test ID2\"); name the columns with --map \"COLUMN=FIELD\""},
+         "\"Asset Id\", \"Colour\", \"Test ID2\")"},
         {csv,
          {{"Weight", Field::Brand}},
          "po.csv: has no column \"Weight\" (its columns: \"Asset Id\", \"Colour\", \"Test ID2\")"},
@@ -366,8 +366,7 @@ TEST_F(MergedColumnsTest, WhatCannotBeMatchedIsAnErrorNamingTheFile) {
     EXPECT_EQ(errorOf(path, {}),
               "po.csv: no column could be read as Test ID, Tag ID, Appliance or Result (its "
               "columns: \"" +
-                  QString(60, 'x') + QChar(0x2026) +
-                  "\", \"Size\"); name the columns with --map \"COLUMN=FIELD\"");
+                  QString(60, 'x') + QChar(0x2026) + "\", \"Size\")");
 }
 
 TEST_F(MergedColumnsTest, AnExportWithoutDataRowsIsLeftForTheJobToRefuse) {

@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 
-#include "csv_parser.h"
-#include "location_editor_controller.h"
+#include "core/csv/csv_parser.h"
+#include "core/locations/location_editor_controller.h"
 #include "platform/errors.h"
 #include "test_support.h"
 

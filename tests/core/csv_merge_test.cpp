@@ -1,11 +1,11 @@
-#include "core/csv_merge.h"
+#include "core/csv/csv_merge.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
 #include "platform/errors.h"
 #include "test_support.h"
 

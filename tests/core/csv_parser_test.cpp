@@ -1,9 +1,10 @@
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
+#include "core/csv/csv_dialect.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -52,7 +53,7 @@ TEST(CsvParserClean, ValuesAreCleanedAsInstrumentsNeed) {
         {", 007", "7"},
     };
     for (const CleanCase& c : cases) {
-        EXPECT_EQ(CsvParser::_cleanValue(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
+        EXPECT_EQ(csv::cleanValue(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
             << "raw: '" << c.raw << "'";
     }
 }
@@ -70,18 +71,18 @@ TEST(CsvParserNorm, HeadersNormaliseToLookupKeys) {
         {"Insulation 500V", "insulation500v"},
     };
     for (const CleanCase& c : cases) {
-        EXPECT_EQ(CsvParser::_norm(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
+        EXPECT_EQ(csv::normalizedKey(QString::fromUtf8(c.raw)), QString::fromUtf8(c.cleaned))
             << "header: '" << c.raw << "'";
     }
 }
 
 TEST(CsvParserLine, QuotesToggleAndNeverReachAValue) {
-    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,\"b,c\",d"), (QStringList{"a", "b,c", "d"}));
-    EXPECT_EQ(CsvParser::_parseCsvLine(u"\"6\"\" plug\""), (QStringList{"6 plug"}));
-    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,"), (QStringList{"a", ""}));
-    EXPECT_EQ(CsvParser::_parseCsvLine(u""), (QStringList{""}));
+    EXPECT_EQ(csv::splitLine(u"a,\"b,c\",d"), (QStringList{"a", "b,c", "d"}));
+    EXPECT_EQ(csv::splitLine(u"\"6\"\" plug\""), (QStringList{"6 plug"}));
+    EXPECT_EQ(csv::splitLine(u"a,"), (QStringList{"a", ""}));
+    EXPECT_EQ(csv::splitLine(u""), (QStringList{""}));
     // An unbalanced quote swallows the rest of its own line only.
-    EXPECT_EQ(CsvParser::_parseCsvLine(u"a,\"b,c"), (QStringList{"a", "b,c"}));
+    EXPECT_EQ(csv::splitLine(u"a,\"b,c"), (QStringList{"a", "b,c"}));
 }
 
 TEST_F(CsvParserTest, EachColumnUnderNormalisedKeyThenHeaderAsWritten) {

@@ -1,4 +1,4 @@
-#include "core/csv_row.h"
+#include "core/csv/csv_row.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "location_editor_controller.h"
+#include "core/locations/location_editor_controller.h"
 
 #include <gtest/gtest.h>
 
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
 #include "test_support.h"
 
 namespace qr {

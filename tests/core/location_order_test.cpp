@@ -1,4 +1,4 @@
-#include "core/location_order.h"
+#include "core/locations/location_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/report_selection.h"
+#include "core/records/report_selection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/save_all.h"
+#include "core/job/save_all.h"
 
 #include <gtest/gtest.h>
 

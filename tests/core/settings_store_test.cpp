@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "models/report_context.h"
-#include "models/report_settings.h"
+#include "core/records/report_context.h"
+#include "core/records/report_settings.h"
+#include "core/records/site_details_loader.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
-#include "site_details_loader.h"
 #include "test_support.h"
 
 namespace qr {

@@ -1,8 +1,8 @@
 // Errors of file and folder work name the system's reason, not only that something failed.
 #include <QDir>
 
-#include "core/save_all.h"
-#include "models/report_context.h"
+#include "core/job/save_all.h"
+#include "core/records/report_context.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"

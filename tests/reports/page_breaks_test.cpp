@@ -6,10 +6,10 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include "core/report_selection.h"
-#include "csv_parser.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/report_csv_adapter.h"
+#include "core/records/report_selection.h"
 #include "export_generator.h"
-#include "report_csv_adapter.h"
 #include "report_fixtures.h"
 #include "reports/report_generators.h"
 #include "reports/retest_due_report.h"

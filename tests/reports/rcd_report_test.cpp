@@ -51,7 +51,7 @@ TEST(RCDTripTimeTest, ReadingsInBoldBetweenFixedPartsSizedByShownLength) {
     for (const auto& c : cases) {
         const QString value = QString::fromUtf8(c.value);
         const auto ops =
-            testing::textOps(testing::drawn(RCDReport::formatTripTimeWidget(value), kTripWidth));
+            testing::textOps(testing::drawn(RCDReport::tripTimeCell(value), kTripWidth));
         ASSERT_EQ(ops.size(), 4u) << c.value;
         const QStringList want{QStringLiteral("0") + kDeg + " - ", c.first,
                                QStringLiteral(" | 180") + kDeg + " - ", c.second};
@@ -69,7 +69,7 @@ TEST(RCDTripTimeTest, NoReadingsOrTheWordManualShowManualTripInBold8) {
     for (const char* value : {"Manual", "MANUAL TRIP", "30mA", "-", "30mA;", "", "  ", "ms | ms",
                               "18 manual 22", "\u00B0;|-"}) {
         const auto canvas =
-            testing::drawn(RCDReport::formatTripTimeWidget(QString::fromUtf8(value)), kTripWidth);
+            testing::drawn(RCDReport::tripTimeCell(QString::fromUtf8(value)), kTripWidth);
         const auto ops = testing::textOps(canvas);
         ASSERT_EQ(ops.size(), 1u) << value;
         EXPECT_EQ(ops[0].text, "Manual Trip") << value;
@@ -80,7 +80,7 @@ TEST(RCDTripTimeTest, NoReadingsOrTheWordManualShowManualTripInBold8) {
 
 TEST(RCDTripTimeTest, LongReadingsStayOnOneLine) {
     const QString value = QStringLiteral("123456789012345678901234567890;123456789012345678901");
-    const layout::BlockPtr cell = RCDReport::formatTripTimeWidget(value);
+    const layout::BlockPtr cell = RCDReport::tripTimeCell(value);
     EXPECT_NEAR(cell->measure(kTripWidth), testing::lineHeight(6) + 6, 1e-9);
 }
 

@@ -11,11 +11,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-#include "models/appliance.h"
-#include "models/report_context.h"
-#include "models/site_details.h"
+#include "core/records/appliance.h"
+#include "core/records/report_context.h"
+#include "core/records/site_details.h"
+#include "recording_canvas.h"
 #include "reports/layout/block.h"
-#include "reports/layout/recording_canvas.h"
 #include "reports/layout/text_metrics.h"
 #include "test_support.h"
 

@@ -1,10 +1,10 @@
-#include "column_match_page.h"
+#include "pages/column_match_page.h"
 
 #include <QComboBox>
 
-#include "core/column_match.h"
+#include "core/columns/column_match.h"
+#include "pages/site_details_page.h"
 #include "screen_test.h"
-#include "site_details_page.h"
 
 namespace qr {
 namespace {
@@ -77,7 +77,7 @@ TEST_F(ColumnMatchPageTest, ForeignExportIsMatchedRewrittenAndRemembered) {
 
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
-    EXPECT_EQ(topAs<SiteDetailsPage>()->paths(), QStringList({merged()}));
+    EXPECT_EQ(topAs<SiteDetailsPage>()->job()->mergedPath(), merged());
     QByteArray text = testing::readFile(merged());
     EXPECT_TRUE(
         text.startsWith("Tag ID,Date,Period,Site,Building,Room,Appliance,Brand/Make,"

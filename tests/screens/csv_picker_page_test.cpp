@@ -1,4 +1,4 @@
-#include "csv_picker_page.h"
+#include "pages/csv_picker_page.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,8 +6,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "pages/site_details_page.h"
 #include "screen_test.h"
-#include "site_details_page.h"
 
 namespace qr {
 namespace {
@@ -160,7 +160,7 @@ TEST_F(CsvPickerPageTest, ContinueMergesAndOpensSiteDetailsAndBackKeepsTheSelect
     click(QStringLiteral("Continue"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     QString merged = docs() + QStringLiteral("/merged.csv");
-    EXPECT_EQ(topAs<SiteDetailsPage>()->paths(), QStringList({merged}));
+    EXPECT_EQ(topAs<SiteDetailsPage>()->job()->mergedPath(), merged);
     EXPECT_EQ(testing::readFile(merged), QByteArray("Tag ID,Room\n1,Office\n2,Hall\n3,Lab"));
 
     click(QStringLiteral("Back"));

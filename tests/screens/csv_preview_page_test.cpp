@@ -1,9 +1,9 @@
-#include "csv_preview_page.h"
+#include "pages/csv_preview_page.h"
 
 #include <QTableView>
 
+#include "pages/site_details_page.h"
 #include "screen_test.h"
-#include "site_details_page.h"
 
 namespace qr {
 namespace {
@@ -83,7 +83,7 @@ TEST_F(CsvPreviewPageTest, ContinueHandsOnTheSamePathsInOrder) {
     click(QStringLiteral("Continue"));
     auto* site = topAs<SiteDetailsPage>();
     ASSERT_NE(site, nullptr);
-    EXPECT_EQ(site->paths(), paths);
+    EXPECT_EQ(site->job()->mergedPath(), paths.value(0));
     click(QStringLiteral("Back"));
     EXPECT_EQ(navigator()->top(), page);
 }

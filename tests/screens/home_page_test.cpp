@@ -1,4 +1,4 @@
-#include "home_page.h"
+#include "pages/home_page.h"
 
 #include <QLabel>
 

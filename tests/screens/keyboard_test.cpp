@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include "csv_parser.h"
-#include "location_editor_page.h"
-#include "report_selection_page.h"
-#include "report_settings_page.h"
+#include "core/csv/csv_parser.h"
+#include "pages/location_editor_page.h"
+#include "pages/report_selection_page.h"
+#include "pages/report_settings_page.h"
+#include "pages/site_details_page.h"
 #include "screen_test.h"
-#include "site_details_page.h"
 
 namespace qr {
 namespace {
@@ -50,7 +50,7 @@ protected:
              [this] {
                  const QString path = job();
                  navigator()->push(new LocationEditorPage(
-                     std::make_shared<Rows>(CsvParser::parseCsv(path)), path));
+                     job::Job::fromRows(std::make_shared<Rows>(CsvParser::parseCsv(path)), path)));
              }},
             {"ReportSelectionPage",
              [this] {

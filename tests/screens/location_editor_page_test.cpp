@@ -1,4 +1,4 @@
-#include "location_editor_page.h"
+#include "pages/location_editor_page.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -7,8 +7,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 
-#include "csv_parser.h"
-#include "report_selection_page.h"
+#include "core/csv/csv_parser.h"
+#include "pages/report_selection_page.h"
+#include "pages/route_arguments.h"
 #include "screen_test.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/lazy_field_list.h"
@@ -30,7 +31,7 @@ protected:
     LocationEditorPage* open(const QByteArray& csv) {
         QString path = file(QStringLiteral("merged.csv"), csv);
         auto rows = std::make_shared<Rows>(CsvParser::parseCsv(path));
-        navigator()->push(new LocationEditorPage(rows, path));
+        navigator()->push(new LocationEditorPage(job::Job::fromRows(rows, path)));
         auto* page = topAs<LocationEditorPage>();
         EXPECT_NE(page, nullptr);
         // The page writes the locations as found when it opens; the tests start after that.
@@ -169,7 +170,8 @@ TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntr
 TEST_F(LocationEditorPageTest, BackWithinThePauseDiscardsTheChange) {
     auto rows =
         std::make_shared<Rows>(CsvParser::parseCsv(file(QStringLiteral("merged.csv"), kJob)));
-    navigator()->push(new LocationEditorPage(rows, tempPath(QStringLiteral("merged.csv"))));
+    navigator()->push(
+        new LocationEditorPage(job::Job::fromRows(rows, tempPath(QStringLiteral("merged.csv")))));
     // Typed while the page writes the locations as found on opening.
     append(QStringLiteral("Sites 1"), QStringLiteral("X"));
     click(QStringLiteral("Back"));

@@ -1,14 +1,14 @@
-#include "main.h"
+#include "pages/main.h"
 
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "csv_parser.h"
-#include "csv_picker_page.h"
-#include "home_page.h"
+#include "core/csv/csv_parser.h"
+#include "pages/csv_picker_page.h"
+#include "pages/home_page.h"
+#include "pages/report_settings_page.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
-#include "report_settings_page.h"
 #include "screen_test.h"
 #include "widgets/navigator.h"
 #include "widgets/platform_services.h"

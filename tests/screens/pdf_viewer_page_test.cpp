@@ -1,4 +1,4 @@
-#include "pdf_viewer_page.h"
+#include "pages/pdf_viewer_page.h"
 
 #include <QDir>
 #include <QPainter>

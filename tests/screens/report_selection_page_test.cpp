@@ -1,9 +1,9 @@
-#include "report_selection_page.h"
+#include "pages/report_selection_page.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "pdf_viewer_page.h"
+#include "pages/pdf_viewer_page.h"
 #include "screen_test.h"
 
 namespace qr {

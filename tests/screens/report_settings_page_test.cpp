@@ -1,4 +1,4 @@
-#include "report_settings_page.h"
+#include "pages/report_settings_page.h"
 
 #include <QBuffer>
 #include <QDir>

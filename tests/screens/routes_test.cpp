@@ -1,9 +1,11 @@
 #include <QLabel>
 
-#include "location_editor_page.h"
-#include "pdf_viewer_page.h"
+#include "pages/location_editor_page.h"
+#include "pages/pdf_viewer_page.h"
+#include "pages/report_selection_page.h"
+#include "pages/route_arguments.h"
+#include "pages/site_details_page.h"
 #include "screen_test.h"
-#include "site_details_page.h"
 #include "widgets/route_table.h"
 
 namespace qr {
@@ -22,6 +24,8 @@ QVariantMap map(std::initializer_list<std::pair<const QString, QVariant>> entrie
 TEST_F(RoutesTest, EachRouteChecksItsArgument) {
     auto rows = std::make_shared<Rows>();
     QVariant shared = QVariant::fromValue(rows);
+    const QVariantMap job = jobArgument(job::Job::fromRows(rows, QStringLiteral("/tmp/job.csv")));
+    const QVariantMap noJob{{QStringLiteral("job"), QVariant::fromValue(job::SharedJob())}};
     struct Case {
         const char* route;
         QVariant argument;
@@ -52,6 +56,14 @@ TEST_F(RoutesTest, EachRouteChecksItsArgument) {
         {"/report_preview", map({{"pdfPath", path}}), "PdfViewerPage"},
         {"/report_preview", map({{"path", path}}), "InvalidArgumentsPage"},
         {"/report_preview", path, "InvalidArgumentsPage"},
+        {"/csv_picker", QVariant(), "CsvPickerPage"},
+        {"/report_settings", QVariant(), "ReportSettingsPage"},
+        {"/site_details", job, "SiteDetailsPage"},
+        {"/column_match", job, "ColumnMatchPage"},
+        {"/location_editor", job, "LocationEditorPage"},
+        {"/report_selection", job, "ReportSelectionPage"},
+        {"/location_editor", noJob, "InvalidArgumentsPage"},
+        {"/report_selection", map({{"job", shared}}), "InvalidArgumentsPage"},
     };
     for (const Case& c : cases) {
         const char* kind = c.argument.isValid() ? c.argument.typeName() : "no argument";
@@ -75,7 +87,7 @@ TEST_F(RoutesTest, ValuesReachTheScreenUnchanged) {
     auto* site = qobject_cast<SiteDetailsPage*>(
         navigator()->pushNamed(QStringLiteral("/site_details"), paths));
     ASSERT_NE(site, nullptr);
-    EXPECT_EQ(site->paths(), paths);
+    EXPECT_EQ(site->job()->mergedPath(), paths[0]);  // the merged export comes first
 
     // The rows are handed on by reference: the editor holds the very list it was given.
     auto rows = std::make_shared<Rows>(Rows{Row::fromEntries({{"site", "A"}})});
@@ -86,6 +98,12 @@ TEST_F(RoutesTest, ValuesReachTheScreenUnchanged) {
     EXPECT_EQ(editor->rows().get(), rows.get());
     EXPECT_EQ(editor->csvPath(), paths[0]);
 
+    // A job is handed on as it is: the next screen works on the very same job.
+    auto* selection = qobject_cast<ReportSelectionPage*>(
+        navigator()->pushNamed(QStringLiteral("/report_selection"), jobArgument(editor->job())));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->job().get(), editor->job().get());
+
     for (const char* route : {"/pdf_viewer", "/report_preview"}) {
         const char* key = QLatin1String(route) == QLatin1String("/pdf_viewer") ? "path" : "pdfPath";
         auto* viewer = qobject_cast<PdfViewerPage*>(navigator()->pushNamed(
@@ -93,7 +111,7 @@ TEST_F(RoutesTest, ValuesReachTheScreenUnchanged) {
         ASSERT_NE(viewer, nullptr) << route;
         EXPECT_EQ(viewer->path(), QStringLiteral("/x/report.pdf"));
     }
-    EXPECT_EQ(navigator()->depth(), 5);
+    EXPECT_EQ(navigator()->depth(), 6);
 }
 
 TEST_F(RoutesTest, StackPushesPopsAndGoesHome) {

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "main.h"
+#include "pages/main.h"
 #include "widgets/folder_opener.h"
 
 namespace qr::testing {
@@ -62,7 +62,7 @@ void ScreenTest::SetUp() {
         _openedFolders.append(folder);
         return true;
     });
-    _navigator.reset(MyApp::build());
+    _navigator.reset(buildScreens());
     _navigator->resize(900, 700);
     _navigator->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(_navigator.get()));

@@ -16,14 +16,14 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "column_match_page.h"
-#include "csv_parser.h"
-#include "csv_preview_page.h"
-#include "location_editor_page.h"
-#include "main.h"
+#include "core/csv/csv_parser.h"
+#include "pages/column_match_page.h"
+#include "pages/csv_preview_page.h"
+#include "pages/location_editor_page.h"
+#include "pages/main.h"
+#include "pages/report_selection_page.h"
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
-#include "report_selection_page.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"

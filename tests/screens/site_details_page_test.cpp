@@ -1,8 +1,8 @@
-#include "site_details_page.h"
+#include "pages/site_details_page.h"
 
 #include <QLabel>
 
-#include "location_editor_page.h"
+#include "pages/location_editor_page.h"
 #include "screen_test.h"
 
 namespace qr {

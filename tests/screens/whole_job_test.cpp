@@ -5,10 +5,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "csv_parser.h"
-#include "location_editor_page.h"
-#include "pdf_viewer_page.h"
-#include "report_selection_page.h"
+#include "core/csv/csv_parser.h"
+#include "pages/location_editor_page.h"
+#include "pages/pdf_viewer_page.h"
+#include "pages/report_selection_page.h"
 #include "screen_test.h"
 #include "widgets/lazy_field_list.h"
 

@@ -35,15 +35,4 @@ int encode(char16_t c) {
     return kNoGlyph;
 }
 
-QByteArray encodeLossy(QStringView text) {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar ch : text) {
-        const int b = encode(ch.unicode());
-        if (b == kContinuation) continue;
-        out.append(b == kNoGlyph ? '?' : static_cast<char>(b));
-    }
-    return out;
-}
-
 }  // namespace qr::layout::cp1252

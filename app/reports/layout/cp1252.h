@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QStringView>
 
 namespace qr::layout::cp1252 {
@@ -16,9 +15,5 @@ inline constexpr int kContinuation = -2;
 /// The CP1252 byte for one UTF-16 code unit; white space of any kind maps to a plain space
 /// (0x20) except the no-break space, which keeps its own byte.
 int encode(char16_t c);
-
-/// Encodes a whole text, putting '?' where `encode` finds no glyph. Useful where a box cannot
-/// be drawn (and in tests); drawing code boxes those characters instead.
-QByteArray encodeLossy(QStringView text);
 
 }  // namespace qr::layout::cp1252

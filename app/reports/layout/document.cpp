@@ -17,8 +17,12 @@ QString points(double v) {
 class Paginator {
 public:
     Paginator(const PageSetup& setup, const BandBuilder& header, const BandBuilder& footer,
-              int countHint)
-        : _area(setup.contentRect()), _header(header), _footer(footer), _countHint(countHint) {}
+              int countHint, const CancelToken& cancel)
+        : _area(setup.contentRect()),
+          _header(header),
+          _footer(footer),
+          _countHint(countHint),
+          _cancel(cancel) {}
 
     std::vector<PageLayout> run(const std::vector<BlockPtr>& content) {
         openPage();
@@ -31,6 +35,7 @@ public:
 
 private:
     void openPage() {
+        _cancel.throwIfCancelled();
         PageLayout& page = _pages.emplace_back();
         const PageInfo info{int(_pages.size()) - 1, _countHint};
         const double width = _area.width();
@@ -124,6 +129,7 @@ private:
     const BandBuilder& _header;
     const BandBuilder& _footer;
     int _countHint;
+    const CancelToken& _cancel;
     std::vector<PageLayout> _pages;
     double _y = 0;
     double _bottom = 0;
@@ -143,7 +149,7 @@ void Document::add(BlockPtr block) {
 }
 
 std::vector<PageLayout> Document::layoutPass(int countHint) const {
-    return Paginator(_setup, _header, _footer, countHint).run(_content);
+    return Paginator(_setup, _header, _footer, countHint, _cancel).run(_content);
 }
 
 // Rebuilds every band with the final page count; false when a band's height changed, since
@@ -177,6 +183,7 @@ std::vector<PageLayout> Document::layout() const {
 
 void Document::draw(const std::vector<PageLayout>& pages, Canvas& canvas) const {
     for (const PageLayout& page : pages) {
+        _cancel.throwIfCancelled();
         canvas.beginPage(_setup.size);
         if (page.header) page.header->draw(canvas, page.headerRect);
         for (const Placement& p : page.content) p.block->draw(canvas, p.rect);

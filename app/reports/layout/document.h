@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/cancel.h"
 #include "reports/layout/block.h"
 
 namespace qr::layout {
@@ -62,6 +63,9 @@ public:
     void setHeader(BandBuilder builder) { _header = std::move(builder); }
     /// Sets the builder of the band at the bottom of each page's content area.
     void setFooter(BandBuilder builder) { _footer = std::move(builder); }
+    /// Makes layout and drawing stop with qr::Cancelled at the next page once `token` is
+    /// cancelled.
+    void setCancelToken(CancelToken token) { _cancel = std::move(token); }
 
     /// Lays out all pages. Throws qr::Error when a block cannot fit on an empty page and
     /// cannot be split, naming the block and the page.
@@ -79,6 +83,7 @@ private:
     std::vector<BlockPtr> _content;
     BandBuilder _header;
     BandBuilder _footer;
+    CancelToken _cancel;
 };
 
 }  // namespace qr::layout

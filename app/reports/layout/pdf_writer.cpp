@@ -1,7 +1,6 @@
 #include "reports/layout/pdf_writer.h"
 
 #include "platform/errors.h"
-#include "platform/file_io.h"
 #include "reports/layout/document.h"
 #include "reports/layout/pdf_canvas.h"
 
@@ -12,10 +11,6 @@ QByteArray renderPdf(const Document& document) {
     PdfCanvas canvas;
     document.draw(pages, canvas);
     return canvas.toBytes();
-}
-
-void writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    fileio::writeAtomically(path, bytes);
 }
 
 }  // namespace qr::layout

@@ -20,10 +20,5 @@ TEST(Cp1252Test, MapsEachRangeOfUtf16) {
     }
 }
 
-TEST(Cp1252Test, LossyEncodingMarksEachMissingCharacterOnce) {
-    EXPECT_EQ(cp1252::encodeLossy(u"5 Ω \U0001F600 °C"), QByteArray("5 ? ? \xB0"
-                                                                    "C"));
-}
-
 }  // namespace
 }  // namespace qr::layout

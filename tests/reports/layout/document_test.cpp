@@ -8,9 +8,9 @@
 
 #include "layout_fixtures.h"
 #include "platform/errors.h"
+#include "recording_canvas.h"
 #include "reports/layout/flex.h"
 #include "reports/layout/primitives.h"
-#include "reports/layout/recording_canvas.h"
 #include "reports/layout/table_block.h"
 
 namespace qr::layout {

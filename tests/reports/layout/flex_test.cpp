@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "layout_fixtures.h"
-#include "reports/layout/recording_canvas.h"
+#include "recording_canvas.h"
 #include "reports/layout/table_block.h"
 
 namespace qr::layout {

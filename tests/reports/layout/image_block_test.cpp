@@ -6,7 +6,7 @@
 #include <QImage>
 
 #include "platform/errors.h"
-#include "reports/layout/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace qr::layout {
 namespace {

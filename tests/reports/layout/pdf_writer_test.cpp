@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "platform/errors.h"
+#include "platform/file_io.h"
 #include "reports/layout/box.h"
 #include "reports/layout/document.h"
 #include "reports/layout/flex.h"
@@ -117,7 +118,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(_dir.isValid());
         _path = _dir.filePath("report.pdf");
-        writeFileAtomically(_path, renderPdf(sampleDocument()));
+        fileio::writeAtomically(_path, renderPdf(sampleDocument()));
         ASSERT_TRUE(QFile::exists(_path));
     }
     QTemporaryDir _dir;
@@ -190,7 +191,7 @@ TEST(PdfWriterErrorTest, UnwritablePathIsAnErrorNamingThePath) {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing-folder/report.pdf");
     try {
-        writeFileAtomically(path, QByteArray("%PDF-1.4"));
+        fileio::writeAtomically(path, QByteArray("%PDF-1.4"));
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.file(), path);
@@ -204,7 +205,7 @@ TEST(PdfWriterErrorTest, EmptyDocumentIsOneValidPage) {
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     QTemporaryDir dir;
     const QString path = dir.filePath("empty.pdf");
-    writeFileAtomically(path, bytes);
+    fileio::writeAtomically(path, bytes);
     const ToolRun info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.out.contains(QRegularExpression("Pages: +1\n"))) << info.out.toStdString();
 }
@@ -225,7 +226,7 @@ TEST(PdfCanvasTest, TextsLandWhereAskedAlongAWholePage) {
     canvas.endPage();
     QTemporaryDir dir;
     const QString path = dir.filePath("texts.pdf");
-    writeFileAtomically(path, canvas.toBytes());
+    fileio::writeAtomically(path, canvas.toBytes());
     const ToolRun run = runTool("pdftotext", {"-bbox", path, "-"});
     static const QRegularExpression word(
         R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="[0-9.]+" yMax="[0-9.]+">w(\d+)</word>)re");

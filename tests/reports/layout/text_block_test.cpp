@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "layout_fixtures.h"
-#include "reports/layout/recording_canvas.h"
+#include "recording_canvas.h"
 
 namespace qr::layout {
 namespace {

@@ -1,0 +1,530 @@
+#include "core/columns/column_match.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "core/csv/csv_dialect.h"
+#include "core/locations/location_text.h"
+#include "core/records/appliance.h"
+#include "core/text_rules.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/key_value_store.h"
+
+namespace qr::columns {
+
+namespace {
+
+struct FieldInfo {
+    Field field;
+    const char* label;
+    const char* heading;  // what the known exports call the column
+    QStringList guesses;  // compact names of other exports' columns, most telling first
+};
+
+// The guesses are names seen in other packages' exports; a name that the record already
+// reads (such as "site") is left out, since such a column is never matched.
+const std::array<FieldInfo, kFieldCount>& fieldTable() {
+    static const std::array<FieldInfo, kFieldCount> table = {{
+        {Field::TestId,
+         "Test ID",
+         "Test ID",
+         {"assetid", "asset", "id", "assetno", "assetnumber", "itemid", "itemno", "itemnumber",
+          "equipmentid", "testno", "testnumber"}},
+        {Field::TagId, "Tag ID", "Tag ID", {"tag", "tagno", "tagnumber", "assettag", "barcode"}},
+        {Field::Date,
+         "Date",
+         "Date",
+         {"testdate", "lastfulltestdate", "lasttest", "lasttestdate", "dateoftest", "tested",
+          "inspectiondate"}},
+        {Field::Period,
+         "Period",
+         "Period",
+         {"retestmonths", "retestperiod", "interval", "retestinterval", "testinterval", "frequency",
+          "testfrequency", "periodmonths"}},
+        {Field::Site, "Site", "Site", {"sitename", "premises", "sitelocation"}},
+        {Field::Building, "Building", "Building", {"buildingname", "block"}},
+        {Field::Room,
+         "Room",
+         "Room",
+         {"locationname", "location", "area", "roomname", "roomno", "department"}},
+        {Field::Appliance,
+         "Appliance",
+         "Appliance",
+         {"assetdescription", "description", "item", "itemdescription", "appliancename",
+          "appliancedescription", "equipment", "equipmentdescription", "assetname"}},
+        {Field::Brand,
+         "Brand",
+         "Brand/Make",
+         {"assetmake", "make", "manufacturer", "brandname", "makemodel"}},
+        {Field::Result,
+         "Result",
+         "Result",
+         {"passfail", "status", "outcome", "testresult", "overallresult", "testoutcome",
+          "teststatus"}},
+        {Field::FailReason,
+         "Fail Reason",
+         "Fail Reason/Repair Note",
+         {"notes", "testnotes", "comments", "failreason", "failurereason", "remarks", "comment",
+          "note", "faultdescription"}},
+        {Field::RetestDate,
+         "Retest Date",
+         "Re-test Date",
+         {"nexttest", "duedate", "nextdue", "nexttestdue", "nextduedate", "retestdue",
+          "nexttestduedate"}},
+        {Field::Operator,
+         "Operator",
+         "Tester Name",
+         {"person", "engineer", "inspector", "technician", "operator", "engineername",
+          "inspectorname", "inspectedby"}},
+    }};
+    return table;
+}
+
+const FieldInfo& info(Field field) {
+    return fieldTable()[static_cast<size_t>(field)];
+}
+int at(Field field) {
+    return static_cast<int>(field);
+}
+
+QStringList normalisedKeys(const QStringList& keys) {
+    QStringList out;
+    for (const QString& key : keys) {
+        QString norm = csv::normalizedKey(key);
+        if (!out.contains(norm)) out.append(norm);
+    }
+    return out;
+}
+
+// The keys under which a column already holds the field, in the order they are looked up.
+const QStringList& knownKeys(Field field) {
+    static const std::array<QStringList, kFieldCount> keys = [] {
+        std::array<QStringList, kFieldCount> k;
+        k[at(Field::TestId)] = Appliance::columnKeys(&Appliance::testId);
+        k[at(Field::TagId)] = Appliance::columnKeys(&Appliance::tagId);
+        k[at(Field::Date)] = Appliance::columnKeys(&Appliance::date);
+        k[at(Field::Period)] = Appliance::columnKeys(&Appliance::period);
+        k[at(Field::Site)] = normalisedKeys(location::kSiteKeys);
+        k[at(Field::Building)] = Appliance::columnKeys(&Appliance::building);
+        k[at(Field::Room)] = Appliance::columnKeys(&Appliance::room);
+        k[at(Field::Appliance)] = Appliance::columnKeys(&Appliance::applianceName);
+        k[at(Field::Brand)] = Appliance::columnKeys(&Appliance::brand);
+        k[at(Field::Result)] = Appliance::columnKeys(&Appliance::result);
+        k[at(Field::FailReason)] = Appliance::columnKeys(&Appliance::failReason);
+        k[at(Field::RetestDate)] = Appliance::columnKeys(&Appliance::retestDate);
+        // The reports read the operator, the location editor the tester; either will do.
+        k[at(Field::Operator)] = Appliance::columnKeys(&Appliance::operatorName);
+        for (const QString& key : normalisedKeys(location::kTesterKeys)) {
+            if (!k[at(Field::Operator)].contains(key)) k[at(Field::Operator)].append(key);
+        }
+        return k;
+    }();
+    return keys[at(field)];
+}
+
+bool readByItsName(const QString& key) {
+    static const QStringList locationKeys =
+        normalisedKeys(location::kSiteKeys + location::kBuildingKeys + location::kRoomKeys +
+                       location::kTesterKeys);
+    return Appliance::readsColumnKey(key) || locationKeys.contains(key);
+}
+
+// The columns for a message: each name quoted and cut short when it is very long (a file of
+// one 50 MB line is a header of one column), and at most the first forty of them.
+QString quotedNames(const ColumnSet& columns) {
+    constexpr int kMaxColumns = 40;
+    constexpr int kMaxName = 60;
+    QStringList quoted;
+    for (int i = 0; i < columns.size() && i < kMaxColumns; ++i) {
+        const QString& name = columns.names[i];
+        QString shown = name.size() > kMaxName ? name.left(kMaxName) + QChar(0x2026) : name;
+        quoted.append(QLatin1Char('"') + shown + QLatin1Char('"'));
+    }
+    if (columns.size() > kMaxColumns) {
+        quoted.append(QStringLiteral("and %1 more").arg(columns.size() - kMaxColumns));
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+// True when a data line holds a value, as the reader keeps a row: a header alone, or lines of
+// empty fields, need no match (the job then finds no rows and says so).
+bool hasDataRows(const QByteArray& csv, const QString& path) {
+    bool found = false;
+    qsizetype columns = 0;
+    fileio::forEachUtf8LineBytes(csv, path, [&](QByteArrayView line, qsizetype number) {
+        if (found) return;
+        QString text = QString::fromUtf8(line);
+        QStringList fields = csv::splitLine(text);
+        if (number == 1) {
+            columns = fields.size();
+            return;
+        }
+        for (qsizetype j = 0; j < fields.size() && j < columns && !found; ++j) {
+            found = !text::isBlank(csv::cleanValue(fields[j]));
+        }
+    });
+    return found;
+}
+
+// "P" and "F", as some packages write results, in the words the reports count.
+QByteArray resultWord(QByteArrayView field) {
+    if (field.size() > 8) return field.toByteArray();
+    QString value = csv::cleanValue(QString::fromUtf8(field).remove(QLatin1Char('"')));
+    QString read = resultAsRead(value);
+    return read == value ? field.toByteArray() : read.toUtf8();
+}
+
+// The column of a hand-set match: the name as written, else in any case, else by compact name.
+int findColumn(const ColumnSet& columns, const QString& name) {
+    QString wanted = text::trimmed(name);
+    int index = columns.indexOf(wanted);
+    for (int i = 0; index < 0 && i < columns.size(); ++i) {
+        if (columns.names[i].compare(wanted, Qt::CaseInsensitive) == 0) index = i;
+    }
+    QString compact = compactName(wanted);
+    for (int i = 0; index < 0 && !compact.isEmpty() && i < columns.size(); ++i) {
+        if (compactName(columns.names[i]) == compact) index = i;
+    }
+    return index;
+}
+
+void applyHandMatches(const ColumnSet& columns, Match& match, const QList<HandMatch>& hand,
+                      const QString& source) {
+    QList<int> handColumns;
+    for (const HandMatch& h : hand) {
+        int column = findColumn(columns, h.column);
+        if (column < 0) {
+            throw Error(source, QStringLiteral("has no column \"%1\" (its columns: %2)")
+                                    .arg(h.column, quotedNames(columns)));
+        }
+        if (columns.readAsIs[column]) {
+            throw Error(source, QStringLiteral("column \"%1\" is read by its own name and cannot "
+                                               "be matched to another field")
+                                    .arg(columns.names[column]));
+        }
+        if (h.field && columns.holds(*h.field)) {
+            throw Error(source,
+                        QStringLiteral("%1 is already read from column \"%2\"; it cannot be "
+                                       "matched to \"%3\"")
+                            .arg(fieldLabel(*h.field), columns.names[columns.held[at(*h.field)]],
+                                 columns.names[column]));
+        }
+        handColumns.append(column);
+    }
+    // A column set by hand is read only as the fields it was set to.
+    for (int& column : match) {
+        if (handColumns.contains(column)) column = -1;
+    }
+    for (qsizetype i = 0; i < hand.size(); ++i) {
+        if (hand[i].field) match[at(*hand[i].field)] = handColumns[i];
+    }
+}
+
+QStringList matchWarnings(const QString& source, const ColumnSet& columns, const Match& match) {
+    QStringList lines;
+    for (int column = 0; column < columns.size(); ++column) {
+        QStringList fields;
+        for (Field field : allFields()) {
+            if (match[at(field)] == column) fields.append(fieldLabel(field));
+        }
+        if (fields.isEmpty()) continue;
+        lines.append(QStringLiteral("%1: column \"%2\" read as %3")
+                         .arg(source, columns.names[column], fields.join(QStringLiteral(" and "))));
+    }
+    return lines;
+}
+
+}  // namespace
+
+const std::array<Field, kFieldCount>& allFields() {
+    static const std::array<Field, kFieldCount> fields = [] {
+        std::array<Field, kFieldCount> f{};
+        for (int i = 0; i < kFieldCount; ++i) f[i] = fieldTable()[i].field;
+        return f;
+    }();
+    return fields;
+}
+
+QString fieldLabel(Field field) {
+    return QString::fromLatin1(info(field).label);
+}
+
+QString fieldHeading(Field field) {
+    return QString::fromLatin1(info(field).heading);
+}
+
+const QStringList& guessedNames(Field field) {
+    return info(field).guesses;
+}
+
+QString compactName(QStringView header) {
+    QString norm = csv::normalizedKey(header);
+    QString out;
+    out.reserve(norm.size());
+    for (QChar c : norm) {
+        if (c.isLetterOrNumber()) out.append(c);
+    }
+    return out;
+}
+
+std::optional<Field> fieldNamed(QStringView text) {
+    QString wanted = compactName(text);
+    if (wanted.isEmpty()) return std::nullopt;
+    for (const FieldInfo& f : fieldTable()) {
+        if (compactName(QString::fromLatin1(f.label)) == wanted ||
+            compactName(QString::fromLatin1(f.heading)) == wanted) {
+            return f.field;
+        }
+    }
+    return std::nullopt;
+}
+
+ColumnSet columnSet(QStringView headerLine) {
+    ColumnSet set;
+    for (const QString& raw : csv::splitLine(headerLine)) {
+        set.names.append(text::trimmed(raw));
+        set.keys.append(csv::normalizedKey(raw));
+        set.readAsIs.append(readByItsName(set.keys.last()));
+    }
+    for (Field field : allFields()) {
+        int column = -1;
+        for (const QString& key : knownKeys(field)) {
+            // Two columns of one key: the reader keeps the later one's values.
+            column = static_cast<int>(set.keys.lastIndexOf(key));
+            if (column >= 0) break;
+        }
+        set.held[at(field)] = column;
+    }
+    return set;
+}
+
+ColumnSet columnSetOfText(const QByteArray& csv, const QString& path) {
+    if (csv.isEmpty()) return {};
+    qsizetype end = 0;
+    while (end < csv.size() && csv[end] != '\n' && csv[end] != '\r') ++end;
+    QByteArrayView line(csv.constData(), end);
+    if (!fileio::isValidUtf8(line)) {
+        throw Error(path, QStringLiteral("line 1 is not valid UTF-8 text"));
+    }
+    return columnSet(QString::fromUtf8(line));
+}
+
+bool needsMatch(const ColumnSet& columns) {
+    return !columns.holds(Field::TestId) && !columns.holds(Field::TagId) &&
+           !columns.holds(Field::Appliance) && !columns.holds(Field::Result);
+}
+
+bool fileNeedsMatch(const QString& path) {
+    std::optional<QByteArray> csv = fileio::readIfExists(path);
+    if (!csv || csv->isEmpty()) return false;
+    return needsMatch(columnSetOfText(*csv, path)) && hasDataRows(*csv, path);
+}
+
+Match emptyMatch() {
+    Match match;
+    match.fill(-1);
+    return match;
+}
+
+Match guessMatch(const ColumnSet& columns) {
+    Match match = emptyMatch();
+    QStringList compact;
+    for (const QString& name : columns.names) compact.append(compactName(name));
+    QList<bool> taken = columns.readAsIs;
+    for (Field field : allFields()) {
+        if (columns.holds(field)) continue;
+        for (const QString& name : guessedNames(field)) {
+            int column = -1;
+            for (int i = 0; i < columns.size() && column < 0; ++i) {
+                if (!taken[i] && compact[i] == name) column = i;
+            }
+            if (column >= 0) {
+                match[at(field)] = column;
+                taken[column] = true;
+                break;
+            }
+        }
+    }
+    return match;
+}
+
+bool identifiesItems(const ColumnSet& columns, const Match& match) {
+    auto has = [&](Field field) { return columns.holds(field) || match[at(field)] >= 0; };
+    return has(Field::TestId) || has(Field::TagId) || has(Field::Appliance) || has(Field::Result);
+}
+
+bool matchesAny(const Match& match) {
+    return std::any_of(match.begin(), match.end(), [](int column) { return column >= 0; });
+}
+
+QString storeKey(const ColumnSet& columns) {
+    QStringList names = columns.names;
+    names.sort();
+    names.removeDuplicates();
+    QByteArray digest =
+        QCryptographicHash::hash(names.join(QLatin1Char('\n')).toUtf8(), QCryptographicHash::Sha1);
+    return QStringLiteral("column_match_") + QString::fromLatin1(digest.toHex());
+}
+
+std::optional<Match> rememberedMatch(const platform::KeyValueStore& store,
+                                     const ColumnSet& columns) {
+    std::optional<QString> stored = store.get(storeKey(columns));
+    if (!stored) return std::nullopt;
+    QJsonDocument document = QJsonDocument::fromJson(stored->toUtf8());
+    if (!document.isObject()) return std::nullopt;
+    QJsonObject object = document.object();
+    Match match = emptyMatch();
+    for (Field field : allFields()) {
+        if (columns.holds(field)) continue;
+        int column = columns.indexOf(object.value(fieldLabel(field)).toString());
+        if (column >= 0 && !columns.readAsIs[column]) match[at(field)] = column;
+    }
+    return match;
+}
+
+void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, const Match& match) {
+    QJsonObject object;
+    for (Field field : allFields()) {
+        if (columns.holds(field)) continue;
+        int column = match[at(field)];
+        object.insert(fieldLabel(field), column >= 0 ? columns.names[column] : QString());
+    }
+    store.set(storeKey(columns),
+              QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+QString resultAsRead(const QString& value) {
+    QStringView v = text::trimmedView(value);
+    if (v.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return QStringLiteral("Pass");
+    if (v.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0) return QStringLiteral("Fail");
+    return value;
+}
+
+QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const ColumnSet& columns,
+                          const Match& match) {
+    // Where each output column comes from: the matched ones in field order under their
+    // fields' headings, then the rest under their own.
+    struct Slot {
+        int column;
+        QByteArray heading;  // empty: the column's own
+        bool result = false;
+    };
+    QList<Slot> outputs;
+    QList<bool> matched(columns.size(), false);
+    for (Field field : allFields()) {
+        int column = match[at(field)];
+        if (column < 0 || column >= columns.size()) continue;
+        outputs.append({column, fieldHeading(field).toUtf8(), field == Field::Result});
+        matched[column] = true;
+    }
+    for (int column = 0; column < columns.size(); ++column) {
+        if (!matched[column]) outputs.append({column, QByteArray()});
+    }
+
+    QByteArray out;
+    out.reserve(csv.size() + csv.size() / 16 + 64);
+    QList<QByteArrayView> fields;
+    fileio::forEachUtf8LineBytes(csv, path, [&](QByteArrayView line, qsizetype number) {
+        bool header = number == 1;
+        if (!header) out.append('\n');
+        if (!header && line.isEmpty()) return;  // a blank line stays blank
+        csv::splitRaw(header ? csv::withoutByteOrderMark(line) : line, fields);
+        for (qsizetype i = 0; i < outputs.size(); ++i) {
+            if (i > 0) out.append(',');
+            const Slot& slot = outputs[i];
+            QByteArrayView field =
+                slot.column < fields.size() ? fields[slot.column] : QByteArrayView();
+            if (header && !slot.heading.isEmpty()) {
+                out.append(slot.heading);
+            } else if (!header && slot.result) {
+                csv::appendRawField(out, resultWord(field));
+            } else {
+                csv::appendRawField(out, field);
+            }
+        }
+        for (qsizetype j = columns.size(); j < fields.size(); ++j) {
+            out.append(',');
+            out.append(fields[j]);
+        }
+    });
+    return out;
+}
+
+bool writeMatchedCsv(const QString& path, const QByteArray& csv, const ColumnSet& columns,
+                     const Match& match) {
+    if (!matchesAny(match)) return false;
+    fileio::writeAtomically(path, matchedCsvText(csv, path, columns, match));
+    return true;
+}
+
+QList<QStringList> sampleValues(const QByteArray& csv, const QString& path, int count) {
+    QList<QStringList> samples;
+    qsizetype open = 0;  // columns still short of samples
+    fileio::forEachUtf8Line(csv, path, [&](QString&& line, qsizetype number) {
+        if (number == 1) {
+            samples.resize(csv::splitLine(line).size());
+            open = samples.size();
+            return;
+        }
+        if (open == 0) return;
+        QStringList fields = csv::splitLine(line);
+        for (qsizetype j = 0; j < samples.size() && j < fields.size(); ++j) {
+            if (samples[j].size() >= count) continue;
+            QString value = csv::cleanValue(fields[j]);
+            if (text::isBlank(value)) continue;
+            samples[j].append(value);
+            if (samples[j].size() == count) --open;
+        }
+    });
+    return samples;
+}
+
+Proposal proposeMatch(const QString& path, const platform::KeyValueStore& store) {
+    Proposal proposal;
+    proposal.csv = fileio::readIfExists(path).value_or(QByteArray());
+    proposal.columns = columnSetOfText(proposal.csv, path);
+    if (proposal.columns.size() == 0) return proposal;
+    if (std::optional<Match> remembered = rememberedMatch(store, proposal.columns)) {
+        proposal.match = *remembered;
+        proposal.remembered = true;
+    } else {
+        proposal.match = guessMatch(proposal.columns);
+    }
+    return proposal;
+}
+
+std::optional<HandMatch> parseHandMatch(QStringView text) {
+    qsizetype equals = text.lastIndexOf(QLatin1Char('='));
+    if (equals < 0) return std::nullopt;
+    QString column = text::trimmed(text.left(equals));
+    QStringView fieldText = text::trimmedView(text.sliced(equals + 1));
+    if (column.isEmpty()) return std::nullopt;
+    if (fieldText.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0) {
+        return HandMatch{column, std::nullopt};
+    }
+    std::optional<Field> field = fieldNamed(fieldText);
+    if (!field) return std::nullopt;
+    return HandMatch{column, field};
+}
+
+QStringList matchMergedColumns(const QString& mergedPath, const QString& source,
+                               const QList<HandMatch>& hand, const platform::KeyValueStore& store) {
+    Proposal proposal = proposeMatch(mergedPath, store);
+    const ColumnSet& columns = proposal.columns;
+    if (columns.size() == 0 || (!needsMatch(columns) && hand.isEmpty())) return {};
+    if (!hasDataRows(proposal.csv, mergedPath)) return {};
+    Match match = proposal.match;
+    applyHandMatches(columns, match, hand, source);
+    if (!identifiesItems(columns, match)) {
+        throw NoItemColumns(source, QStringLiteral("no column could be read as Test ID, Tag ID, "
+                                                   "Appliance or Result (its columns: %1)")
+                                        .arg(quotedNames(columns)));
+    }
+    writeMatchedCsv(mergedPath, proposal.csv, columns, match);
+    return matchWarnings(source, columns, match);
+}
+
+}  // namespace qr::columns

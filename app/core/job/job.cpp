@@ -1,0 +1,194 @@
+#include "core/job/job.h"
+
+#include <QFileInfo>
+#include <utility>
+
+#include "core/csv/csv_dialect.h"
+#include "core/csv/csv_merge.h"
+#include "core/csv/csv_parser.h"
+#include "core/records/report_csv_adapter.h"
+#include "core/side_by_side.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+#include "platform/key_value_store.h"
+
+namespace qr::job {
+
+Job::Job(QStringList exports, QString workFolder)
+    : _exports(std::move(exports)), _workFolder(std::move(workFolder)) {}
+
+std::shared_ptr<Job> Job::fromMerged(const QString& mergedPath) {
+    auto job = std::make_shared<Job>(QStringList{mergedPath});
+    job->_checked = job->_exports;
+    job->_mergedPath = mergedPath;
+    job->_firstExport = mergedPath;
+    return job;
+}
+
+std::shared_ptr<Job> Job::fromRows(SharedRows rows, const QString& mergedPath) {
+    auto job = fromMerged(mergedPath);
+    job->_rows = rows ? std::move(rows) : std::make_shared<Rows>();
+    job->_locations = std::make_unique<LocationEditorController>(mergedPath, job->_rows);
+    job->_locations->outputFolder = job->_workFolder;
+    return job;
+}
+
+std::shared_ptr<Job> Job::fromCorrected(const QString& correctedPath) {
+    auto job = fromMerged(QString());
+    job->_correctedPath = correctedPath;
+    return job;
+}
+
+void Job::setWarningSink(std::function<void(const QString&)> sink) {
+    _sink = std::move(sink);
+}
+
+void Job::warn(const QString& warning) {
+    _warnings.append(warning);
+    if (_sink) _sink(warning);
+}
+
+void Job::checkExports() {
+    QStringList usable;
+    for (const QString& path : _exports) {
+        const QFileInfo info(path);
+        if (!info.isFile()) throw Error(path, QStringLiteral("does not exist"));
+        if (info.size() == 0) {
+            warn(path + QStringLiteral(": is empty; skipped"));
+            continue;
+        }
+        usable.append(path);
+    }
+    _checked = usable;
+}
+
+void Job::merge(const CancelToken& cancel) {
+    if (!_checked) checkExports();
+    cancel.throwIfCancelled();
+    QStringList mergeWarnings;
+    const QString merged = mergeCsvFiles(*_checked, _workFolder, &mergeWarnings);
+    for (const QString& warning : mergeWarnings) warn(warning);
+    if (merged.isEmpty() || fileio::readIfExists(merged).value_or(QByteArray()).isEmpty()) {
+        // Not even a header line: there is no job to write.
+        throw Error(_exports.join(QStringLiteral(", ")),
+                    _exports.size() == 1 ? QStringLiteral("holds no header line")
+                                         : QStringLiteral("hold no header line"));
+    }
+    _mergedPath = merged;
+    _firstExport = _checked->value(0);
+    forgetRows();
+}
+
+void Job::forgetRows() {
+    _rows.reset();
+    _locations.reset();
+    _correctedPath.clear();
+    _madeRecords.reset();
+    _rowsReleased = false;
+}
+
+bool Job::needsColumnMatch() const {
+    return columns::fileNeedsMatch(_mergedPath);
+}
+
+void Job::matchColumns(const QList<columns::HandMatch>& hand,
+                       const platform::KeyValueStore& store) {
+    const QStringList matched = columns::matchMergedColumns(_mergedPath, _firstExport, hand, store);
+    if (!matched.isEmpty()) forgetRows();
+    for (const QString& line : matched) warn(line);
+}
+
+columns::Proposal Job::proposeColumnMatch(const platform::KeyValueStore& store) const {
+    return columns::proposeMatch(_mergedPath, store);
+}
+
+bool Job::applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match) {
+    if (!columns::writeMatchedCsv(_mergedPath, proposal.csv, proposal.columns, match)) return false;
+    forgetRows();
+    return true;
+}
+
+void Job::readRows(const CancelToken& cancel) {
+    cancel.throwIfCancelled();
+    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath));
+    cancel.throwIfCancelled();
+    if (rows->isEmpty()) {
+        const QString files = _exports.join(QStringLiteral(", "));
+        warn(files +
+             (_exports.size() == 1 ? QStringLiteral(": holds no data rows")
+                                   : QStringLiteral(": hold no data rows")) +
+             QStringLiteral("; the data copy, the Register and the Totals report are written "
+                            "empty, dated today"));
+    }
+    auto locations = std::make_unique<LocationEditorController>(_mergedPath, rows);
+    locations->outputFolder = _workFolder;
+    _rows = std::move(rows);
+    _locations = std::move(locations);
+    _correctedPath.clear();
+    _madeRecords.reset();
+    _rowsReleased = false;
+}
+
+QStringList Job::checkData() const {
+    // The checks of what will not read as meant come here; none are made yet.
+    return {};
+}
+
+QString Job::saveCorrectedCsv() {
+    _madeRecords.reset();
+    _correctedPath = _locations->applyEditsAndSaveCorrectedCsv();
+    return _correctedPath;
+}
+
+void Job::acceptLocationsAsFound(const CancelToken& cancel) {
+    cancel.throwIfCancelled();
+    _locations->applyEdits();
+    // The corrected CSV is written while the records are made from the same rows as
+    // corrected, so the export is read once; both only read the rows.
+    QList<Appliance> made;
+    QString corrected;
+    runSideBySide([&] { made = appliancesFromRows(std::as_const(*_rows)); },
+                  [&] { corrected = _locations->saveCorrectedCsv(*_rows); });
+    _correctedPath = corrected;
+    _madeRecords = std::move(made);
+    _rows->clear();
+    _rowsReleased = true;
+}
+
+bool Job::rowsReadBackAsTheyAre() const {
+    if (!_rows || !_locations) return false;
+    // Values read from the export are clean already; only a typed location text can hold
+    // what the corrected CSV reads back otherwise (a comma, a quote, leading zeros).
+    auto clean = [](const QString& text) {
+        return !text.contains(QLatin1Char('"')) && csv::cleanValue(text) == text;
+    };
+    const LocationEditorController& l = *_locations;
+    for (const QStringList* list : {&l.sites, &l.buildings, &l.testers}) {
+        for (const QString& text : *list) {
+            if (!clean(text)) return false;
+        }
+    }
+    for (const RoomEntry& entry : l.rooms) {
+        if (!clean(entry.room) || !clean(entry.building)) return false;
+    }
+    return true;
+}
+
+QList<Appliance> Job::records(const CancelToken& cancel) {
+    cancel.throwIfCancelled();
+    if (_madeRecords) return *std::exchange(_madeRecords, std::nullopt);
+    if (_rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre())) {
+        return appliancesFromRows(std::as_const(*_rows));
+    }
+    return parseCsvToAppliances(_correctedPath);
+}
+
+SaveAllResult Job::saveAll(QList<Appliance> records, const SiteDetails& site,
+                           const ReportContext& context, const QString& folder,
+                           const ReportGenerators& generators, const SaveAllProgress& progress,
+                           const QSet<ReportKind>& only, const SaveAllWritten& written) const {
+    return saveAllReports(std::move(records), _correctedPath, site, context, folder, generators,
+                          progress, only, written);
+}
+
+}  // namespace qr::job

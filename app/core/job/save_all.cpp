@@ -1,0 +1,235 @@
+#include "core/job/save_all.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <mutex>
+#include <vector>
+
+#include "core/locations/location_order.h"
+#include "core/records/report_csv_adapter.h"
+#include "core/side_by_side.h"
+#include "core/text_rules.h"
+#include "platform/errors.h"
+#include "platform/file_io.h"
+
+namespace qr {
+
+QString safeSiteName(const QString& siteName) {
+    static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
+    // Trimmed first, so that a tab or line break at either end goes rather than becoming "-".
+    const QString name = text::trimmed(siteName);
+    QString out;
+    out.reserve(name.size());
+    for (QChar c : name) {
+        bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+        out.append(unsafe.contains(c) || control ? QChar(u'-') : c);
+    }
+    if (!out.isEmpty() && std::all_of(out.begin(), out.end(), [](QChar c) { return c == u'.'; })) {
+        out.fill(QChar(u'-'));
+    }
+    return out;
+}
+
+QString dateStamp(const QDate& date) {
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp) {
+    QString middle;
+    switch (kind) {
+        case ReportKind::Register:
+            middle = QStringLiteral("Appliance_Register_");
+            break;
+        case ReportKind::Totals:
+            middle = QStringLiteral("Totals_Report_");
+            break;
+        case ReportKind::Fails:
+            middle = QStringLiteral("Fails_Report_");
+            break;
+        case ReportKind::Rcd:
+            middle = QStringLiteral("RCD_Report_");
+            break;
+        case ReportKind::Microwave:
+            middle = QStringLiteral("Microwave_Leakage_Report_");
+            break;
+        case ReportKind::Emergency:
+            middle = QStringLiteral("Emergency_Exit_Light_Report_");
+            break;
+        case ReportKind::RetestDue:
+            middle = QStringLiteral("Retest_Due_Report_");
+            break;
+    }
+    return safeSite + QStringLiteral(" - ") + middle + stamp + QStringLiteral(".pdf");
+}
+
+SaveAllResult saveAllReports(const QString& csvPath, const SiteDetails& site,
+                             const ReportContext& context, const QString& folder,
+                             const ReportGenerators& generators, const SaveAllProgress& progress,
+                             const QSet<ReportKind>& only, const SaveAllWritten& written) {
+    return saveAllReports(parseCsvToAppliances(csvPath), csvPath, site, context, folder, generators,
+                          progress, only, written);
+}
+
+namespace {
+
+// One report of a Save ALL, and what became of it.
+struct Job {
+    ReportKind kind;
+    QList<Appliance> records;
+    QString file;              // the report as its generator wrote it
+    std::exception_ptr error;  // or why it was not written
+    bool skipped = false;      // nothing selected for it
+};
+
+// Writes one report; a failure is kept in the job, named after the report.
+void runJob(Job& job, const ReportGenerators& generators, const SiteDetails& site,
+            const ReportContext& context) {
+    try {
+        context.cancel.throwIfCancelled();
+        auto generator = generators.find(job.kind);
+        if (generator == generators.end() || !generator->second) {
+            throw Error(QString(),
+                        QStringLiteral("no generator for the %1").arg(reportButtonLabel(job.kind)));
+        }
+        try {
+            job.file = generator->second(job.records, site, context);
+        } catch (const Error& e) {
+            // Say which report failed: the file alone (a logo, a folder) does not tell.
+            throw e.withContext(reportButtonLabel(job.kind));
+        }
+    } catch (...) {
+        job.error = std::current_exception();
+    }
+    job.records.clear();  // its memory is not needed any more
+}
+
+}  // namespace
+
+SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
+                             const SiteDetails& site, const ReportContext& context,
+                             const QString& folder, const ReportGenerators& generators,
+                             const SaveAllProgress& progress, const QSet<ReportKind>& only,
+                             const SaveAllWritten& written) {
+    const QString safeSite = safeSiteName(site.siteName);
+    // The grouped reports all put the records in this order; each then finds its list in order
+    // and leaves it as it is, so that the reports can read one list at the same time.
+    sortByLocation(records);
+
+    // The reports in Save ALL order. The Register and Totals get the whole list, the others
+    // what is selected from it; the Retest Due report, not one of the job's usual files, is
+    // written only when asked for by name and reads the whole list.
+    auto wanted = [&only](ReportKind kind) { return only.isEmpty() || only.contains(kind); };
+    std::vector<Job> jobs;
+    jobs.reserve(7);
+    for (ReportKind kind : {ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
+                            ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
+        if (wanted(kind)) jobs.push_back(Job{kind, {}, {}, {}});
+    }
+    if (only.contains(ReportKind::RetestDue))
+        jobs.push_back(Job{ReportKind::RetestDue, {}, {}, {}});
+    auto find = [&jobs](ReportKind kind) -> Job* {
+        for (Job& job : jobs)
+            if (job.kind == kind) return &job;
+        return nullptr;
+    };
+
+    // "k of n" needs n, which is known once the selections are made beside the Register.
+    std::promise<int> countPromise;
+    std::shared_future<int> count = countPromise.get_future().share();
+    std::mutex progressLock;
+    int done = 0;
+    auto run = [&](Job& job) {
+        runJob(job, generators, site, context);
+        if (job.error) return false;
+        const int n = count.get();
+        std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        // No count: the job folder failed, and the job with it.
+        if (progress && n > 0) progress(done, n, reportButtonLabel(job.kind));
+        return true;
+    };
+
+    SaveAllResult result;
+    QString stamp;
+    QString dataCopy;
+    bool madeFolder = false;
+    std::exception_ptr folderError;
+    Job* reg = find(ReportKind::Register);
+    if (reg) reg->records = records;  // its own handle on the one list, made before the lanes
+    // Beside this thread: the job folder and the data copy, then the other reports one after
+    // another. A failure ends the lane, as the reports after it in Save ALL order are not
+    // wanted then. On this thread the Register, the longest report, from the first moment.
+    auto otherLane = [&] {
+        bool counted = false;
+        try {
+            context.cancel.throwIfCancelled();
+            std::optional<QDateTime> latest = extractLatestTestDate(records);
+            stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
+            result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
+            madeFolder = !QFileInfo::exists(result.jobFolder);
+            fileio::createFolder(result.jobFolder,
+                                 QStringLiteral("the folder could not be created"));
+            dataCopy = result.jobFolder + QLatin1Char('/') + safeSite + QStringLiteral(" - Data_") +
+                       stamp + QStringLiteral(".csv");
+            fileio::copyReplacing(csvPath, dataCopy);
+
+            for (Job& job : jobs) {
+                if (job.kind == ReportKind::Register) continue;
+                if (job.kind == ReportKind::Totals || job.kind == ReportKind::RetestDue) {
+                    job.records = records;
+                } else {
+                    job.records = selectFor(job.kind, records, true);
+                    if (job.records.isEmpty()) job.skipped = true;
+                }
+            }
+            countPromise.set_value(int(std::count_if(jobs.begin(), jobs.end(),
+                                                     [](const Job& job) { return !job.skipped; })));
+            counted = true;
+        } catch (...) {
+            folderError = std::current_exception();
+            if (!counted) countPromise.set_value(0);
+            return;
+        }
+        for (Job& job : jobs) {
+            if (job.kind == ReportKind::Register || job.skipped) continue;
+            if (!run(job)) return;
+        }
+    };
+    runSideBySide(
+        [&] {
+            if (reg) run(*reg);
+        },
+        otherLane);
+    if (context.cancel.isCancelled()) {
+        // Stopped: what this run made is taken away again, and files it replaced stay whole.
+        for (const Job& job : jobs) {
+            if (!job.file.isEmpty()) QFile::remove(job.file);
+        }
+        if (madeFolder) QDir(result.jobFolder).removeRecursively();
+        throw Cancelled();
+    }
+    if (folderError) std::rethrow_exception(folderError);
+    result.files.append(dataCopy);
+    if (written) written(dataCopy);
+    // Into the job folder in Save ALL order, up to the first report that failed.
+    for (const Job& job : jobs) {
+        if (job.skipped) continue;
+        if (job.error) std::rethrow_exception(job.error);
+        if (job.file.isEmpty()) continue;  // not reached after an earlier failure
+        QString target =
+            result.jobFolder + QLatin1Char('/') + saveAllFileName(job.kind, safeSite, stamp);
+        fileio::copyReplacing(job.file, target);
+        result.files.append(target);
+        if (written) written(target);
+    }
+    return result;
+}
+
+}  // namespace qr

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+#include "core/csv/csv_row.h"
+
+namespace qr {
+
+/// One tested item: the eighteen texts of one CSV data row that the reports print or test.
+/// Each field is read from the first of its column keys that the row holds, even when that
+/// value is empty; a field whose keys are all absent is the empty text.
+struct Appliance {
+    QString testId;
+    QString tagId;
+    QString date;
+    QString period;
+    QString building;
+    QString room;
+    QString applianceName;
+    QString brand;
+    QString result;
+    QString failReason;
+    QString retestDate;
+    QString printMessage;
+    QString leakageResult;
+    QString earthBondResult;
+    QString insulationResult;
+    QString polarityResult;
+    QString rcdResult;
+    QString operatorName;
+
+    /// The record of one row.
+    static Appliance fromMap(const Row& row);
+
+    /// The test date: an ISO 8601 date or date-time, else the date part (before the first
+    /// space) as year/month/day, day/month/year (two-digit years are 20xx) or with dashes.
+    /// Out-of-range days and months roll over into the following ones. None when no form fits.
+    std::optional<QDateTime> startDate() const;
+    /// The re-test date, read by the same rules as the test date.
+    std::optional<QDateTime> retestDateTime() const;
+    /// A date text read as `startDate` reads the test date: an ISO 8601 date or date-time,
+    /// else the part before the first space as year/month/day, day/month/year or with dashes.
+    static std::optional<QDateTime> readDate(const QString& text);
+
+    /// An emergency or exit light: its print message names an emergency or mains test, it has
+    /// no RCD result and its name does not say RCD.
+    bool isEmergencyLighting() const;
+
+    /// The item failed its test: its result is "fail" in any letter case and nothing else, so
+    /// "Failed" and "Fail " (with a space) do not count.
+    bool isFailed() const;
+
+    /// The RCD result of a row: the first non-blank column whose key mentions both "rcd" and
+    /// "result", else the first present of the trip-time columns.
+    static QString rcdResultOf(const Row& row);
+
+    /// The column keys `field` is read from, in the order they are tried; empty for the RCD
+    /// result, which is found by `rcdResultOf`.
+    static const QStringList& columnKeys(QString Appliance::*field);
+    /// True when some field of the record reads the column of this (normalised) key.
+    static bool readsColumnKey(const QString& key);
+
+    friend bool operator==(const Appliance&, const Appliance&) = default;
+};
+
+/// A calendar date built from numbers that may be out of range (31/02 is 3 March; month 13
+/// is January of the next year; day 0 the last day of the month before). None when the year
+/// is beyond what a calendar can hold.
+std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day);
+
+}  // namespace qr

@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QList>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/csv/shared_rows.h"
+#include "core/job/job.h"
+#include "core/locations/location_editor_controller.h"
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qr {
+
+class LazyFieldList;
+
+/// The third step of a job: the distinct sites, buildings, rooms and testers of the rows as
+/// four columns of fields. A moment after the user stops typing, the edits are applied to the
+/// rows and the corrected CSV is written; "Next" saves at once and opens the report selection
+/// with the corrected file.
+///
+/// A save of a large job takes a good part of a second, so it runs off the interface thread
+/// and typing never waits for it. While it runs, only the save touches the rows: it works on
+/// a copy of the drafts, which are taken back when it ends (keeping whatever was typed
+/// meanwhile). Saves never overlap; edits made during one are saved by the next.
+class LocationEditorPage : public QWidget {
+    Q_OBJECT
+public:
+    /// The editor of the rows of `job` (read by the screen before, changed in place) and of its
+    /// location drafts, which live as long as the job.
+    explicit LocationEditorPage(job::SharedJob job, QWidget* parent = nullptr);
+
+    const job::SharedJob& job() const { return _job; }
+    const SharedRows& rows() const { return _rows; }
+    const QString& csvPath() const { return _csvPath; }
+    /// The drafts as the fields show them.
+    const LocationEditorController& controller() const { return _controller; }
+    /// The path the last successful save returned; none before the first.
+    const std::optional<QString>& lastSavedPath() const { return _lastSavedPath; }
+    /// True while a save runs in the background.
+    bool isSaving() const { return _saving; }
+    /// True while "✓ Updated" shows.
+    bool justSaved() const { return _justSaved; }
+    /// The column of fields titled `name` ("Sites", "Buildings", "Rooms", "Testers").
+    LazyFieldList* column(const QString& name) const;
+    /// The field "Filter locations": what is typed there narrows every column.
+    QLineEdit* filter() const { return _filter; }
+
+    /// Saves now (after a save that is running) and, if the save succeeds and this screen is
+    /// still shown, opens the report selection with the corrected CSV.
+    void next();
+    /// Saves a change not yet saved, then shows the rows' distinct values afresh: entries
+    /// given the same text become one.
+    void refreshView();
+
+    /// The pause after the last change before the edits are saved.
+    static constexpr int kAutoSaveDelayMs = 300;
+    /// How long "✓ Updated" shows after a save.
+    static constexpr int kSavedMarkMs = 1000;
+
+Q_SIGNALS:
+    /// A save finished and wrote the corrected CSV at `path`.
+    void saved(const QString& path);
+    /// A save failed; `message` names the file and the problem.
+    void saveFailed(const QString& message);
+
+private:
+    struct Drafts {
+        QStringList sites, buildings, testers;
+        QList<RoomEntry> rooms;
+    };
+    // Work to run once the save numbered `afterSave` has finished.
+    struct Waiter {
+        int afterSave;
+        std::function<void(bool saved)> action;
+    };
+
+    // The column and identity of the entry whose field has the focus.
+    struct FocusedEntry {
+        QString column;
+        QString identity;
+    };
+
+    QWidget* _buildFilter();
+    void _applyFilter(const QString& text);
+    void _focusFirstFound();
+    std::optional<FocusedEntry> _focusedEntry() const;
+    QString _identity(const QString& column, int index) const;
+    void _restoreFocus(const FocusedEntry& focused);
+    QWidget* _buildColumns();
+    void _buildTextControllersFromDrafts();
+    void _showCounts();
+    void _edited(const QString& column, int index, const QString& text);
+    void _scheduleAutoSave();
+    void _autoSave();
+    void _startSave();
+    void _saveFinished(const std::shared_ptr<LocationEditorController>& save, const QString& path,
+                       const QString& error);
+    void _takeOverDrafts(const LocationEditorController& save);
+    void _saveNow(std::function<void(bool saved)> action);
+    void _openReportSelection();
+    void _rebuildFromRows();
+    void _showSavedMark();
+
+    job::SharedJob _job;
+    SharedRows _rows;
+    QString _csvPath;
+    LocationEditorController& _controller;
+    qsizetype _rowCount = 0;
+    std::optional<QString> _lastSavedPath;
+    QTimer _autoSaveTimer;
+    QTimer _savedMarkTimer;
+    bool _justSaved = false;
+    bool _saving = false;
+    bool _pendingEdits = false;   // changes not yet handed to a save
+    bool _saveQueued = false;     // a save is due as soon as the running one ends
+    bool _leaving = false;        // "Next" is waiting for its save
+    bool _savedUpToDate = false;  // the last save wrote everything shown
+    int _edits = 0;               // changes made in the fields
+    QPushButton* _nextButton = nullptr;
+    bool _refreshing = false;  // refresh is waiting for its save
+    int _savesStarted = 0;
+    Drafts _atSaveStart;
+    QList<Waiter> _waiters;
+
+    QLabel* _savedMark;
+    QLabel* _entries;
+    QWidget* _refreshButton = nullptr;
+    QLineEdit* _filter = nullptr;
+    QHBoxLayout* _columnRow = nullptr;
+    QList<std::pair<QLabel*, LazyFieldList*>> _columns;
+    QList<QWidget*> _columnBoxes;
+};
+
+}  // namespace qr

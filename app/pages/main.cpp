@@ -1,0 +1,143 @@
+#include "pages/main.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QLocale>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <exception>
+
+#include "pages/column_match_page.h"
+#include "pages/csv_picker_page.h"
+#include "pages/csv_preview_page.h"
+#include "pages/home_page.h"
+#include "pages/location_editor_page.h"
+#include "pages/pdf_viewer_page.h"
+#include "pages/report_selection_page.h"
+#include "pages/report_settings_page.h"
+#include "pages/route_arguments.h"
+#include "pages/site_details_page.h"
+#include "platform/key_value_store.h"
+#include "widgets/background_task.h"
+#include "widgets/navigator.h"
+#include "widgets/platform_services.h"
+#include "widgets/route_table.h"
+#include "widgets/window_setup.h"
+
+namespace qr {
+
+namespace {
+
+// Runs the window set-up once, after the host has first shown the window: the set-up then
+// brings it to its remembered (or first) size and place and re-shows it, as the window may
+// come up maximised or full screen.
+class WindowSetUpOnFirstShow : public QObject {
+public:
+    explicit WindowSetUpOnFirstShow(QWidget* root) : QObject(root), _root(root) {
+        root->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _root && event->type() == QEvent::Show) {
+            _root->removeEventFilter(this);
+            QPointer<QWidget> root = _root;
+            QTimer::singleShot(0, root, [root] {
+                setUpWindow(root->window(), platform::KeyValueStore::shared());
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* _root;
+};
+
+// The toolkit's light look on every desktop, whatever the system's colour scheme.
+void applyLightTheme() {
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+    }
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Highlight, QColor(0xF7, 0x31, 0x04));
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+RouteTable appRoutes() {
+    RouteTable table;
+    table.add(QStringLiteral("/csv_picker"),
+              [](const QVariant&) -> QWidget* { return new CsvPickerPage; });
+    table.add(QStringLiteral("/report_settings"),
+              [](const QVariant&) -> QWidget* { return new ReportSettingsPage; });
+    // The screens of a job take the job the screen before handed on, or what the route names
+    // as a path (a merged export, rows read from it, a corrected CSV) to start one from.
+    table.add(QStringLiteral("/site_details"), [](const QVariant& argument) -> QWidget* {
+        if (auto job = jobArgument(argument)) return new SiteDetailsPage(*job);
+        auto paths = textListArgument(argument);
+        return paths ? new SiteDetailsPage(job::Job::fromMerged(paths->value(0))) : nullptr;
+    });
+    table.add(QStringLiteral("/column_match"), [](const QVariant& argument) -> QWidget* {
+        if (auto job = jobArgument(argument)) return new ColumnMatchPage(*job);
+        auto paths = textListArgument(argument);
+        return paths ? new ColumnMatchPage(job::Job::fromMerged(paths->value(0))) : nullptr;
+    });
+    table.add(QStringLiteral("/location_editor"), [](const QVariant& argument) -> QWidget* {
+        if (auto job = jobArgument(argument)) return new LocationEditorPage(*job);
+        auto values = rowsArgument(argument);
+        return values ? new LocationEditorPage(job::Job::fromRows(values->first, values->second))
+                      : nullptr;
+    });
+    table.add(QStringLiteral("/report_selection"), [](const QVariant& argument) -> QWidget* {
+        if (auto job = jobArgument(argument)) return new ReportSelectionPage(*job);
+        auto path = mapTextArgument(argument, QStringLiteral("csvPath"));
+        return path ? new ReportSelectionPage(job::Job::fromCorrected(*path)) : nullptr;
+    });
+    table.add(QStringLiteral("/pdf_viewer"), [](const QVariant& argument) -> QWidget* {
+        auto path = mapTextArgument(argument, QStringLiteral("path"));
+        return path ? new PdfViewerPage(*path) : nullptr;
+    });
+    table.add(QStringLiteral("/report_preview"), [](const QVariant& argument) -> QWidget* {
+        auto path = mapTextArgument(argument, QStringLiteral("pdfPath"));
+        return path ? new PdfViewerPage(*path) : nullptr;
+    });
+    table.add(QStringLiteral("/csv_preview"), [](const QVariant& argument) -> QWidget* {
+        auto paths = textListArgument(argument);
+        return paths ? new CsvPreviewPage(*paths) : nullptr;
+    });
+    return table;
+}
+
+Navigator* buildScreens() {
+    auto* navigator = new Navigator(new HomePage, appRoutes());
+    navigator->setObjectName(QStringLiteral("Screens"));
+    navigator->setAccessibleName(applicationTitle());
+    return navigator;
+}
+
+std::unique_ptr<QWidget> main() {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        qCritical("The application module needs a QApplication.");
+        return nullptr;
+    }
+    registerPlatformServices(platformServices(),
+                             [](const QString& line) { qWarning().noquote() << line; });
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Work still running when the program ends is stopped, so that the program ends at once
+    // rather than when the work would have.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { cancelAllBackgroundWork(); });
+    applyLightTheme();
+    try {
+        std::unique_ptr<QWidget> root(buildScreens());
+        new WindowSetUpOnFirstShow(root.get());
+        return root;
+    } catch (const std::exception& error) {
+        qCritical().noquote() << "The screens could not be built:" << error.what();
+        return nullptr;
+    }
+}
+
+}  // namespace qr
