@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "platform/errors.h"
 #include "test_support.h"
@@ -237,6 +238,79 @@ TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
     testing::writeFile(tempPath("blocked"), "x");
     EXPECT_THROW(saveAllReports(path, {}, context(), tempPath("blocked"), fakeGenerators(&calls)),
                  Error);
+}
+
+// The report files generators wrote, as they wrote them (from both lanes of a Save ALL).
+struct Written {
+    std::mutex lock;
+    QStringList files;
+
+    void add(const QString& file) {
+        std::lock_guard<std::mutex> guard(lock);
+        files.append(file);
+    }
+    QStringList all() {
+        std::lock_guard<std::mutex> guard(lock);
+        return files;
+    }
+};
+
+// Generators of which the Register runs until the job is cancelled, as a long report does
+// until its next page (and then writes nothing), while the others write their file at once.
+ReportGenerators registerUntilCancelled(Written* written) {
+    ReportGenerators generators;
+    for (ReportKind kind :
+         {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd, ReportKind::Emergency,
+          ReportKind::Microwave, ReportKind::Totals, ReportKind::RetestDue}) {
+        generators[kind] = [kind, written](QList<Appliance>&, const SiteDetails&,
+                                           const ReportContext& context) {
+            const QString path = context.outputFolder + "/" + reportButtonLabel(kind) + ".pdf";
+            while (kind == ReportKind::Register) {
+                context.cancel.throwIfCancelled();
+                QThread::msleep(2);
+            }
+            testing::writeFile(path, "a report of the stopped job");
+            written->add(path);
+            return path;
+        };
+    }
+    return generators;
+}
+
+TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
+    const QString path = csv("Result,Date\nFail,2024-04-01\n");
+    for (bool folderExisted : {false, true}) {
+        SCOPED_TRACE(folderExisted ? "job folder there before" : "new job folder");
+        const QString folder = out() + (folderExisted ? "/again" : "/new");
+        const QString jobFolder = folder + "/S - 2024-04-01";
+        const QString dataCopy = jobFolder + "/S - Data_2024-04-01.csv";
+        const QString earlier = jobFolder + "/S - Totals_Report_2024-04-01.pdf";
+        if (folderExisted) {
+            QDir().mkpath(jobFolder);
+            testing::writeFile(earlier, "an earlier job's whole file");
+        }
+        ReportContext running = context();
+        Written written;
+        std::thread canceller([&] {
+            // Once the data copy is in and the Totals and Fails reports are written.
+            while (!QFile::exists(dataCopy) || written.all().size() < 2) QThread::msleep(2);
+            running.cancel.cancel();
+        });
+        EXPECT_THROW(saveAllReports(path, {"S", "", "", "", ""}, running, folder,
+                                    registerUntilCancelled(&written)),
+                     Cancelled);
+        canceller.join();
+        const QStringList files = written.all();
+        ASSERT_GE(files.size(), 2);
+        for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+        EXPECT_FALSE(QFile::exists(dataCopy));
+        if (folderExisted) {
+            // Only what the stopped job made goes; the folder and the earlier file stay whole.
+            EXPECT_EQ(testing::readFile(earlier), QByteArray("an earlier job's whole file"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(jobFolder));
+        }
+    }
 }
 
 }  // namespace
