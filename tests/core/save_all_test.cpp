@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/errors.h"
+#include "stopping_reports.h"
 #include "test_support.h"
 
 namespace qr {
@@ -240,43 +241,6 @@ TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
                  Error);
 }
 
-// The report files generators wrote, as they wrote them (from both lanes of a Save ALL).
-struct Written {
-    std::mutex lock;
-    QStringList files;
-
-    void add(const QString& file) {
-        std::lock_guard<std::mutex> guard(lock);
-        files.append(file);
-    }
-    QStringList all() {
-        std::lock_guard<std::mutex> guard(lock);
-        return files;
-    }
-};
-
-// Generators of which the Register runs until the job is cancelled, as a long report does
-// until its next page (and then writes nothing), while the others write their file at once.
-ReportGenerators registerUntilCancelled(Written* written) {
-    ReportGenerators generators;
-    for (ReportKind kind :
-         {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd, ReportKind::Emergency,
-          ReportKind::Microwave, ReportKind::Totals, ReportKind::RetestDue}) {
-        generators[kind] = [kind, written](QList<Appliance>&, const SiteDetails&,
-                                           const ReportContext& context) {
-            const QString path = context.outputFolder + "/" + reportButtonLabel(kind) + ".pdf";
-            while (kind == ReportKind::Register) {
-                context.cancel.throwIfCancelled();
-                QThread::msleep(2);
-            }
-            testing::writeFile(path, "a report of the stopped job");
-            written->add(path);
-            return path;
-        };
-    }
-    return generators;
-}
-
 TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
     const QString path = csv("Result,Date\nFail,2024-04-01\n");
     for (bool folderExisted : {false, true}) {
@@ -290,17 +254,17 @@ TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
             testing::writeFile(earlier, "an earlier job's whole file");
         }
         ReportContext running = context();
-        Written written;
+        testing::StoppingReports reports;
         std::thread canceller([&] {
             // Once the data copy is in and the Totals and Fails reports are written.
-            while (!QFile::exists(dataCopy) || written.all().size() < 2) QThread::msleep(2);
+            while (!QFile::exists(dataCopy) || reports.written().size() < 2) QThread::msleep(2);
             running.cancel.cancel();
         });
-        EXPECT_THROW(saveAllReports(path, {"S", "", "", "", ""}, running, folder,
-                                    registerUntilCancelled(&written)),
-                     Cancelled);
+        EXPECT_THROW(
+            saveAllReports(path, {"S", "", "", "", ""}, running, folder, reports.generators()),
+            Cancelled);
         canceller.join();
-        const QStringList files = written.all();
+        const QStringList files = reports.written();
         ASSERT_GE(files.size(), 2);
         for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
         EXPECT_FALSE(QFile::exists(dataCopy));

@@ -6,10 +6,10 @@
 #include <QMessageBox>
 #include <QThreadPool>
 #include <QTimer>
-#include <mutex>
 
 #include "pages/pdf_viewer_page.h"
 #include "screen_test.h"
+#include "stopping_reports.h"
 #include "widgets/background_task.h"
 
 namespace qr {
@@ -275,42 +275,6 @@ TEST_F(ReportSelectionPageTest, SaveAllPressedWhileReadingAsksForTheFolderOnceRe
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Depot - 2024-03-05")));
 }
 
-// Report writers of which the Register runs until the job is stopped, as a long report does
-// until its next page (and then writes nothing), while the others write their file at once:
-// a Save ALL with them never ends by itself.
-class EndlessRegister {
-public:
-    ReportGenerators generators() {
-        ReportGenerators all;
-        for (ReportKind kind :
-             {ReportKind::Register, ReportKind::Totals, ReportKind::Fails, ReportKind::Rcd,
-              ReportKind::Microwave, ReportKind::Emergency, ReportKind::RetestDue}) {
-            all[kind] = [this, kind](QList<Appliance>&, const SiteDetails&,
-                                     const ReportContext& context) {
-                const QString path =
-                    context.outputFolder + "/stopped-" + reportButtonLabel(kind) + ".pdf";
-                while (kind == ReportKind::Register) {
-                    context.cancel.throwIfCancelled();
-                    QThread::msleep(2);
-                }
-                testing::writeFile(path, "a report of the stopped job");
-                std::lock_guard<std::mutex> guard(_lock);
-                _written.append(path);
-                return path;
-            };
-        }
-        return all;
-    }
-    QStringList written() {
-        std::lock_guard<std::mutex> guard(_lock);
-        return _written;
-    }
-
-private:
-    std::mutex _lock;
-    QStringList _written;
-};
-
 class StoppingSaveAllTest : public ReportSelectionPageTest {
 protected:
     // A Save ALL under way on a screen of its own, writing into `out()`.
@@ -352,7 +316,7 @@ protected:
         }
     }
 
-    EndlessRegister _reports;
+    testing::StoppingReports _reports;
 };
 
 TEST_F(StoppingSaveAllTest, BackAsksAndStopsOnlyWhenTold) {
