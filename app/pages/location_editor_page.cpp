@@ -133,7 +133,7 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
     bottom->addWidget(_nextButton);
     outer->addLayout(bottom);
 
-    _buildTextControllersFromDrafts();
+    _fillFieldsFromDrafts();
     // The locations as found (filled in, variants merged) are written at once, in the
     // background: on a large job "Next" then has nothing left to wait for.
     _startSave();
@@ -212,7 +212,7 @@ LazyFieldList* LocationEditorPage::column(const QString& name) const {
     return nullptr;
 }
 
-void LocationEditorPage::_buildTextControllersFromDrafts() {
+void LocationEditorPage::_fillFieldsFromDrafts() {
     QStringList rooms;
     QStringList captions;
     rooms.reserve(_controller.rooms.size());
@@ -429,7 +429,7 @@ void LocationEditorPage::_rebuildFromRows() {
     _controller.ensureBuildingAndRoom();
     _controller.rebuildDraftsFromRows();
     _rowCount = _rows->size();
-    _buildTextControllersFromDrafts();
+    _fillFieldsFromDrafts();
     if (focused) _restoreFocus(*focused);
 }
 

@@ -93,7 +93,7 @@ private:
     QString _identity(const QString& column, int index) const;
     void _restoreFocus(const FocusedEntry& focused);
     QWidget* _buildColumns();
-    void _buildTextControllersFromDrafts();
+    void _fillFieldsFromDrafts();
     void _showCounts();
     void _edited(const QString& column, int index, const QString& text);
     void _scheduleAutoSave();
