@@ -18,7 +18,7 @@ using testing::pdfPages;
 using testing::record;
 using testing::runTool;
 
-// The fill operator of red #F44336 as libharu writes it.
+// The fill operator of red #F44336 as the PDF writer writes it.
 const QString kRedFill = QStringLiteral("0\\.95686 0\\.26275 0\\.21176 rg");
 
 class RegisterTest : public testing::ReportTest {
