@@ -165,6 +165,78 @@ TEST(RegisterRowTest, OnlyAResultOfFailInAnyCaseIsPrintedRed) {
     }
 }
 
+// Names as users have them: every one prints as itself in the fonts that have it and reads
+// back as text; a character no font has (an emoji newer than the fonts) reads back as the
+// replacement mark, and a decomposed é as the one character.
+TEST_F(RegisterTest, HardTextsPrintAsThemselvesInEmbeddedFallbackFonts) {
+    const struct {
+        const char* name;
+        const char* printed;
+    } cases[] = {
+        {"Whangārei", "Whangārei"},   {"Łódź", "Łódź"},         {"Nguyễn Văn An", "Nguyễn Văn An"},
+        {"Ωμέγα", "Ωμέγα"},           {"Чайник", "Чайник"},     {"北京", "北京"},
+        {"Kettle 🦘", "Kettle \xEF\xBF\xBD"}, {"Cafe\xCC\x81", "Café"},
+    };
+    QList<Appliance> records;
+    for (const auto& c : cases) {
+        Appliance a = record(QStringLiteral("T-1"), QStringLiteral("BLOCK A"),
+                             QStringLiteral("ROOM"), QStringLiteral("Pass"));
+        a.applianceName = QString::fromUtf8(c.name);
+        records << a;
+    }
+    _site.siteName = QStringLiteral("Whangārei Depot");
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+
+    const QString text = pdfPages(path).join(QLatin1Char('\n'));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.printed;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Whangārei Depot")));
+    EXPECT_FALSE(text.contains(QStringLiteral("🦘")));
+
+    const testing::ToolRun fonts = runTool("pdffonts", {path});
+    QStringList embedded;
+    for (const QString& line : fonts.out.split('\n').mid(2)) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() < 9) continue;
+        if (cols[0].startsWith("Helvetica")) {
+            EXPECT_EQ(cols[4], "no") << "Helvetica is not embedded: " << line.toStdString();
+            continue;
+        }
+        // Subsets ("ABCDEF+Name"), embedded, with a map back to the characters.
+        EXPECT_TRUE(cols[0].contains(QRegularExpression("^[A-Z]{6}\\+"))) << line.toStdString();
+        EXPECT_EQ(cols[1] + " " + cols[2], "CID TrueType") << line.toStdString();
+        EXPECT_EQ(cols.mid(4, 3), (QStringList{"yes", "yes", "yes"})) << line.toStdString();
+        embedded << cols[0].section('+', 1);
+    }
+    embedded.sort();
+    EXPECT_EQ(embedded, (QStringList{"DejaVuSans", "DroidSansFallback"}));
+
+    const testing::ToolRun check = runTool("qpdf", {"--check", path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+}
+
+TEST_F(RegisterTest, PlainTextsUseOnlyTheStandardFonts) {
+    QList<Appliance> records = manyRecords(30);
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+    EXPECT_EQ(testing::pdfFonts(path), (QStringList{"Helvetica", "Helvetica-Bold"}));
+}
+
+TEST_F(RegisterTest, FileSaysWhatItIsAndWhoMadeIt) {
+    QList<Appliance> records = manyRecords(3);
+    _site.siteName = QStringLiteral("Whangārei Depot");
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+    const testing::ToolRun info = runTool("pdfinfo", {path});
+    ASSERT_EQ(info.exitCode, 0);
+    EXPECT_TRUE(info.out.contains(
+        QStringLiteral("Title:          Appliance Register Report — Whangārei Depot\n")))
+        << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Author:         Spark Testing Ltd\n")));
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Creator:        Quorvane Reports " QR_VERSION)));
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("CreationDate: +\\S"))))
+        << info.out.toStdString();
+}
+
 TEST(RegisterRowTest, CellTextsFallBackToTheTagAndDropTheTime) {
     Appliance a = record(QString(), "A", "1");
     a.tagId = QStringLiteral("T-17");
