@@ -1,9 +1,8 @@
 // Times the Appliance Register on generated exports of 10,000 and 100,000 records, reports the
 // peak memory, and compares with drawing the same cell texts straight onto the PDF canvas
-// without the layout layer (the floor for any layout on top of our PDF writer). The Retest Due report
-// of the same records is timed beside the register.
-// Usage: bench_register [--out FILE] [rows ...]   (default: 10000 100000); --out keeps the
-// last register written, to look at.
+// without the layout layer (the floor for any layout on top of our PDF writer). The Retest Due
+// report of the same records is timed beside the register. Usage: bench_register [--out FILE] [rows
+// ...]   (default: 10000 100000); --out keeps the last register written, to look at.
 #include <sys/resource.h>
 
 #include <QBuffer>
@@ -62,8 +61,8 @@ QByteArray rawCanvas(const QList<qr::Appliance>& records) {
         const Rgb color = record.isFailed() ? Rgb::hex(0xF44336) : kBlack;
         const QStringList cells = qr::ApplianceRegisterReport::cellTexts(record);
         for (qsizetype c = 0; c < cells.size(); ++c) {
-            canvas.drawText(QPointF(columnX[std::size_t(c)], y + 2 + 7), cells[c],
-                            Font::normal(8), color);
+            canvas.drawText(QPointF(columnX[std::size_t(c)], y + 2 + 7), cells[c], Font::normal(8),
+                            color);
         }
         y += rowHeight;
     }

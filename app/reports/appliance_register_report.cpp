@@ -68,8 +68,8 @@ BlockPtr ApplianceRegisterReport::_header(const SiteDetails& siteDetails,
                                           const ReportContext& context,
                                           const QList<Appliance>& records) {
     return ReportFrame::headerBlock(
-        reportTitle(), 20, LogoPlacement::Centred, siteDetails,
-        context, verticalTesterRow(siteDetails.email, ReportFrame::detectTester(records)));
+        reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
+        verticalTesterRow(siteDetails.email, ReportFrame::detectTester(records)));
 }
 
 QStringList ApplianceRegisterReport::cellTexts(const Appliance& record) {

@@ -199,10 +199,9 @@ BlockPtr EmergencyExitLightReport::header(const SiteDetails& siteDetails,
                                           const ReportContext& context,
                                           const QStringList& testers) {
     const ReportSettings& settings = context.settings;
-    BlockPtr site =
-        column({layout::text(reportTitle(), Font::bold(22)),
-                gap(12), layout::text(siteDetails.siteName, Font::normal(11)),
-                layout::text(siteDetails.address, Font::normal(11)), gap(10)});
+    BlockPtr site = column({layout::text(reportTitle(), Font::bold(22)), gap(12),
+                            layout::text(siteDetails.siteName, Font::normal(11)),
+                            layout::text(siteDetails.address, Font::normal(11)), gap(10)});
     std::vector<BlockPtr> company;
     if (settings.logoBytes) {
         company.push_back(align(ReportFrame::logoImage(*settings.logoBytes, context.logoPath,

@@ -63,8 +63,7 @@ double FailsReport::_cellFontSize(QStringView content) {
 
 BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportContext& context,
                               const QStringList& testers) {
-    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 

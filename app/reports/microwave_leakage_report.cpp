@@ -76,8 +76,7 @@ BlockPtr MicrowaveLeakageReport::_tableHeader() {
 
 BlockPtr MicrowaveLeakageReport::header(const SiteDetails& siteDetails,
                                         const ReportContext& context, const QStringList& testers) {
-    return ReportFrame::headerBlock(reportTitle(), 22,
-                                    LogoPlacement::Flush, siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 22, LogoPlacement::Flush, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 0));
 }
 

@@ -88,8 +88,7 @@ QList<Appliance> RCDReport::_select(const QList<Appliance>& records) {
 
 BlockPtr RCDReport::header(const SiteDetails& siteDetails, const ReportContext& context,
                            const QStringList& testers) {
-    return ReportFrame::headerBlock(reportTitle(), 22, LogoPlacement::Flush,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 22, LogoPlacement::Flush, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 

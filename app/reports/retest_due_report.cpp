@@ -79,8 +79,7 @@ BlockPtr RetestDueReport::_header(const SiteDetails& siteDetails, const ReportCo
     spaced.padding = Insets{0, 4, 0, 0};
     BlockPtr dueLine = layout::text(QStringLiteral("Due as of ") + dayMonthYear(asOf),
                                     Font::normal(11), kBlack, spaced);
-    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
                                     ApplianceRegisterReport::verticalTesterRow(
                                         siteDetails.email, ReportFrame::detectTester(records)),
                                     std::move(dueLine));

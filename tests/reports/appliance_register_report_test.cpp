@@ -88,8 +88,6 @@ TEST_F(RegisterTest, FileUsesStandardFontsPassesQpdfAndPrintsFailsInRed) {
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     const testing::ToolRun info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.out.contains("595.276 x 841.89 pts (A4)")) << info.out.toStdString();
-    EXPECT_FALSE(
-        info.out.contains(QRegularExpression("^Title:", QRegularExpression::MultilineOption)));
 
     const QString content = testing::pdfContent(path, tempPath("plain.pdf"));
     EXPECT_TRUE(content.contains(QRegularExpression(kRedFill))) << "no red text fill";
@@ -173,9 +171,14 @@ TEST_F(RegisterTest, HardTextsPrintAsThemselvesInEmbeddedFallbackFonts) {
         const char* name;
         const char* printed;
     } cases[] = {
-        {"Whangārei", "Whangārei"},   {"Łódź", "Łódź"},         {"Nguyễn Văn An", "Nguyễn Văn An"},
-        {"Ωμέγα", "Ωμέγα"},           {"Чайник", "Чайник"},     {"北京", "北京"},
-        {"Kettle 🦘", "Kettle \xEF\xBF\xBD"}, {"Cafe\xCC\x81", "Café"},
+        {"Whangārei", "Whangārei"},
+        {"Łódź", "Łódź"},
+        {"Nguyễn Văn An", "Nguyễn Văn An"},
+        {"Ωμέγα", "Ωμέγα"},
+        {"Чайник", "Чайник"},
+        {"北京", "北京"},
+        {"Kettle 🦘", "Kettle \xEF\xBF\xBD"},
+        {"Cafe\xCC\x81", "Café"},
     };
     QList<Appliance> records;
     for (const auto& c : cases) {
@@ -228,13 +231,14 @@ TEST_F(RegisterTest, FileSaysWhatItIsAndWhoMadeIt) {
     const QString path = ApplianceRegisterReport::generate(records, _site, _context);
     const testing::ToolRun info = runTool("pdfinfo", {path});
     ASSERT_EQ(info.exitCode, 0);
-    EXPECT_TRUE(info.out.contains(
-        QStringLiteral("Title:          Appliance Register Report — Whangārei Depot\n")))
+    auto entry = [&info](const QString& pattern) {
+        return info.out.contains(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+    };
+    EXPECT_TRUE(entry(QStringLiteral("^Title: +Appliance Register Report — Whangārei Depot$")))
         << info.out.toStdString();
-    EXPECT_TRUE(info.out.contains(QStringLiteral("Author:         Spark Testing Ltd\n")));
-    EXPECT_TRUE(info.out.contains(QStringLiteral("Creator:        Quorvane Reports " QR_VERSION)));
-    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("CreationDate: +\\S"))))
-        << info.out.toStdString();
+    EXPECT_TRUE(entry(QStringLiteral("^Author: +Spark Testing Ltd$")));
+    EXPECT_TRUE(entry(QStringLiteral("^Creator: +Quorvane Reports " QR_VERSION "$")));
+    EXPECT_TRUE(entry(QStringLiteral("^CreationDate: +\\S")));
 }
 
 TEST(RegisterRowTest, CellTextsFallBackToTheTagAndDropTheTime) {

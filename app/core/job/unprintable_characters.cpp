@@ -82,17 +82,20 @@ QStringList unprintableCharacters(const Rows& rows, const QString& file,
             lines << QString::number(seen.lines[i]);
         if (seen.lines.size() > kLinesNamed) lines << QStringLiteral("…");
         const char32_t shown[] = {c};
-        findings << QStringLiteral("%1: line %2, column \"%3\": \"%4\" holds %5 (U+%6), which no "
-                                   "font of the reports has; it prints as \"\uFFFD\" (%7 %8: "
-                                   "line %9)")
-                        .arg(file)
-                        .arg(seen.lines.front())
-                        .arg(seen.column, seen.value, QString::fromUcs4(shown, 1))
-                        .arg(qulonglong(c), 4, 16, QLatin1Char('0'))
-                        .arg(seen.lines.size())
-                        .arg(seen.lines.size() == 1 ? QStringLiteral("row")
-                                                    : QStringLiteral("rows"))
-                        .arg(lines.join(QStringLiteral(", ")));
+        const bool one = seen.lines.size() == 1;
+        // One call with every value, so that a "%1" in a value is never read as a place-holder.
+        findings
+            << QStringLiteral(
+                   "%1: line %2, column \"%3\": \"%4\" holds %5 (U+%6), which no "
+                   "font of the reports has; it prints as \"\uFFFD\" (%7 %8: "
+                   "%9 %10)")
+                   .arg(file, QString::number(seen.lines.front()), seen.column, seen.value,
+                        QString::fromUcs4(shown, 1),
+                        QStringLiteral("%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper(),
+                        QString::number(seen.lines.size()),
+                        one ? QStringLiteral("row") : QStringLiteral("rows"),
+                        one ? QStringLiteral("line") : QStringLiteral("lines"),
+                        lines.join(QStringLiteral(", ")));
     }
     return findings;
 }

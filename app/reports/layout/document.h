@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QRectF>
-#include <QString>
 #include <QSizeF>
+#include <QString>
 #include <functional>
 #include <vector>
 

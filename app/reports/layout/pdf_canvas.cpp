@@ -105,8 +105,7 @@ std::string toUnicodeMap(const std::map<std::uint16_t, char32_t>& glyphs) {
         }
         out += "endbfchar\n";
     }
-    out +=
-        "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     return out;
 }
 
@@ -259,8 +258,8 @@ void PdfCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb 
     const double scale = font.size / 1000.0;
     const Typeface standard =
         font.face == FontFace::HelveticaBold ? Typeface::HelveticaBold : Typeface::Helvetica;
-    const auto& widths = standard == Typeface::HelveticaBold ? kHelveticaBoldWidths
-                                                             : kHelveticaWidths;
+    const auto& widths =
+        standard == Typeface::HelveticaBold ? kHelveticaBoldWidths : kHelveticaWidths;
     // Characters are gathered into runs of one typeface. The pen (where the run being
     // gathered starts) moves only when the typeface changes, which is rare, so widths are
     // added up only then.
@@ -358,7 +357,8 @@ void PdfCanvas::drawLine(QPointF from, QPointF to, const Stroke& stroke) {
 void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
     if (image.width <= 0 || image.height <= 0) return;
     const qsizetype pixels = qsizetype(image.width) * image.height;
-    if (image.rgb.size() != pixels * 3 || (!image.alpha.isEmpty() && image.alpha.size() != pixels)) {
+    if (image.rgb.size() != pixels * 3 ||
+        (!image.alpha.isEmpty() && image.alpha.size() != pixels)) {
         throw Error({}, QStringLiteral("PDF writing failed: an image's samples do not match its "
                                        "size (%1 × %2)")
                             .arg(image.width)
@@ -378,9 +378,9 @@ void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
         if (!image.alpha.isEmpty()) {
             // The transparency as a soft mask: a grey image of the alpha samples.
             const int mask = _file.reserve();
-            _file.addStream(mask, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray",
-                            std::string_view(image.alpha.constData(), std::size_t(pixels)),
-                            kCompression);
+            _file.addStream(
+                mask, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray",
+                std::string_view(image.alpha.constData(), std::size_t(pixels)), kCompression);
             entries += " /SMask ";
             appendReference(entries, mask);
         }
@@ -413,11 +413,13 @@ int PdfCanvas::writeEmbeddedFont(Typeface typeface) {
     const int file = _file.reserve();
     std::string entries = "/Length1 ";
     appendInt(entries, program.size());
-    _file.addStream(file, entries, std::string_view(program.constData(), std::size_t(program.size())),
+    _file.addStream(file, entries,
+                    std::string_view(program.constData(), std::size_t(program.size())),
                     kCompression);
 
     const TrueTypeFont::Metrics& m = font.metrics();
-    std::string descriptor = "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
+    std::string descriptor =
+        "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
     for (double v : {m.xMin, m.yMin, m.xMax, m.yMax}) {
         appendNumber(descriptor, v, 0);
         descriptor += ' ';

@@ -53,8 +53,8 @@ void PdfFile::addStream(int number, std::string_view entries, std::string_view d
 QByteArray PdfFile::finish(int catalogue, int info) {
     for (std::size_t i = 0; i < _offsets.size(); ++i) {
         if (_offsets[i] == 0) {
-            throw Error({}, QStringLiteral("PDF writing failed: object %1 was never written")
-                                .arg(i + 1));
+            throw Error(
+                {}, QStringLiteral("PDF writing failed: object %1 was never written").arg(i + 1));
         }
     }
     const std::size_t xref = _out.size();

@@ -36,8 +36,9 @@ void collectGlyphs(const std::vector<Span>& spans, const TextMetrics& metrics,
             const GlyphClass cls =
                 c == u'\n' ? kNewline : (QChar::isSpace(c) && c != 0xA0 ? kSpace : kChar);
             const double w =
-                cls == kNewline ? 0
-                                : metrics.advance(span.font.face, characterAt(span.text, i)) * scale;
+                cls == kNewline
+                    ? 0
+                    : metrics.advance(span.font.face, characterAt(span.text, i)) * scale;
             out.push_back(Glyph{s, i, w, cls});
         }
     }

@@ -62,11 +62,13 @@ constexpr std::uint16_t kHaveTwoByTwo = 0x0080;
 TrueTypeFont TrueTypeFont::load(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw Error(path, QStringLiteral("the font file cannot be read (%1)").arg(file.errorString()));
+        throw Error(path,
+                    QStringLiteral("the font file cannot be read (%1)").arg(file.errorString()));
     }
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        throw Error(path, QStringLiteral("the font file cannot be read (%1)").arg(file.errorString()));
+        throw Error(path,
+                    QStringLiteral("the font file cannot be read (%1)").arg(file.errorString()));
     }
     return TrueTypeFont(std::move(data), path);
 }
@@ -79,8 +81,8 @@ TrueTypeFont::TrueTypeFont(QByteArray data, QString path)
 }
 
 void TrueTypeFont::fail(const QString& problem) const {
-    throw Error(_path, QStringLiteral("is not a TrueType font that can be printed with (%1)")
-                           .arg(problem));
+    throw Error(
+        _path, QStringLiteral("is not a TrueType font that can be printed with (%1)").arg(problem));
 }
 
 std::uint16_t TrueTypeFont::u16(std::uint32_t at) const {
@@ -154,7 +156,8 @@ void TrueTypeFont::readHeader() {
     if (hasTable("OS/2")) {
         const Table os2 = table("OS/2");
         // The cap height came with version 2 of the table.
-        if (u16(os2.offset) >= 2 && os2.length >= 90) _metrics.capHeight = s16(os2.offset + 88) * scale;
+        if (u16(os2.offset) >= 2 && os2.length >= 90)
+            _metrics.capHeight = s16(os2.offset + 88) * scale;
     }
 }
 
@@ -284,7 +287,8 @@ std::pair<std::uint32_t, std::uint32_t> TrueTypeFont::glyphBytes(std::uint16_t g
         to = 2u * u16(loca + 2u * glyph + 2);
     }
     const Table glyf = table("glyf");
-    if (from > to || to > glyf.length) fail(QStringLiteral("glyph %1 lies outside its table").arg(glyph));
+    if (from > to || to > glyf.length)
+        fail(QStringLiteral("glyph %1 lies outside its table").arg(glyph));
     return {glyf.offset + from, to - from};
 }
 
@@ -332,7 +336,8 @@ QByteArray TrueTypeFont::subset(const std::set<std::uint16_t>& glyphs) const {
     QByteArray hmtx(_data.constData() + hmtxTable.offset, hmtxTable.length);
     for (std::uint32_t g = 0; g < _glyphCount; ++g) {
         if (kept.count(std::uint16_t(g))) continue;
-        const std::uint32_t at = g < _metricCount ? 4 * g : 4u * _metricCount + 2 * (g - _metricCount);
+        const std::uint32_t at =
+            g < _metricCount ? 4 * g : 4u * _metricCount + 2 * (g - _metricCount);
         const std::uint32_t size = g < _metricCount ? 4 : 2;
         for (std::uint32_t k = 0; k < size; ++k) hmtx[at + k] = '\0';
     }

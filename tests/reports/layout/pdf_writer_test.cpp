@@ -154,8 +154,8 @@ TEST_F(PdfWriterTest, ReaderGetsTheTextsBackIncludingWinAnsiSigns) {
     ASSERT_EQ(run.exitCode, 0);
     const QString& out = run.out;
     for (const char* expected :
-         {"Appliance Register Report", "Leakage mW² measured at 25 °C – résumé, 5 Ω", "T-0", "T-149",
-          "TOTAL-TESTED: 150", "FAIL"}) {
+         {"Appliance Register Report", "Leakage mW² measured at 25 °C – résumé, 5 Ω", "T-0",
+          "T-149", "TOTAL-TESTED: 150", "FAIL"}) {
         EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected;
     }
     const QStringList pages = out.split('\f', Qt::SkipEmptyParts);
