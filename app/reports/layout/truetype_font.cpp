@@ -136,6 +136,8 @@ void TrueTypeFont::readHeader() {
     _metricCount = u16(table("hhea").offset + 34);
     if (_metricCount == 0 || _metricCount > _glyphCount) fail(QStringLiteral("bad metrics count"));
     table("glyf");  // outlines of another kind (CFF) are not read here
+    _hmtx = table("hmtx").offset;
+    _loca = table("loca").offset;
     const std::uint32_t locaLength = table("loca").length;
     if (locaLength < (std::uint32_t(_glyphCount) + 1) * (_longOffsets ? 4 : 2)) {
         fail(QStringLiteral("the glyph locations are short"));
@@ -269,14 +271,14 @@ std::uint16_t TrueTypeFont::glyphFor(char32_t c) const {
 }
 
 double TrueTypeFont::advance(std::uint16_t glyph) const {
-    const std::uint32_t hmtx = table("hmtx").offset;
+    const std::uint32_t hmtx = _hmtx;
     // Glyphs past the last full metric share its advance.
     const std::uint16_t index = std::min<std::uint16_t>(glyph, _metricCount - 1);
     return u16(hmtx + 4u * index) * 1000.0 / _unitsPerEm;
 }
 
 std::pair<std::uint32_t, std::uint32_t> TrueTypeFont::glyphBytes(std::uint16_t glyph) const {
-    const std::uint32_t loca = table("loca").offset;
+    const std::uint32_t loca = _loca;
     std::uint32_t from = 0;
     std::uint32_t to = 0;
     if (_longOffsets) {

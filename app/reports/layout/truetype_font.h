@@ -80,6 +80,8 @@ private:
     bool _longOffsets = false;
     std::uint16_t _glyphCount = 0;
     std::uint16_t _metricCount = 0;
+    std::uint32_t _hmtx = 0;  // where the tables read for every glyph start
+    std::uint32_t _loca = 0;
     std::vector<Range> _ranges;  // sorted by character
     QByteArray _postScriptName;
     Metrics _metrics;
