@@ -149,10 +149,12 @@ void PdfCanvas::endPage() {
     _file.addStream(contents, "", _content, kPageCompression);
     std::string page = "<< /Type /Page /Parent ";
     appendReference(page, _pageTree);
+    // The size in single precision, as earlier files gave it, so that pages render exactly as
+    // they did (A4's 841.8898 points are 841.88977).
     page += " /MediaBox [0 0 ";
-    appendNumber(page, _pageSize.width(), 4);
+    appendNumber(page, double(float(_pageSize.width())), 5);
     page += ' ';
-    appendNumber(page, _pageSize.height(), 4);
+    appendNumber(page, double(float(_pageSize.height())), 5);
     page += "] /Resources ";
     appendReference(page, _resources);
     page += " /Contents ";

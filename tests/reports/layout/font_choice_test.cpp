@@ -125,7 +125,8 @@ TEST(FontChoiceTest, WordsEndWhereTheirMeasuredWidthsSay) {
     for (qsizetype i = 0; i < words.size(); ++i) {
         const Font font = i % 2 ? Font::bold(12) : Font::normal(12);
         const QRegularExpression box(
-            QStringLiteral(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" [^>]*>%1</word>)re")
+            QStringLiteral(
+                R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" [^>]*>%1</word>)re")
                 .arg(QRegularExpression::escape(words[i])));
         const QRegularExpressionMatch m = box.match(out);
         ASSERT_TRUE(m.hasMatch()) << words[i].toStdString() << "\n" << out.toStdString();
