@@ -1,6 +1,5 @@
 #include "batch_job.h"
 
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <utility>
 
@@ -8,6 +7,7 @@
 #include "core/records/report_context.h"
 #include "core/records/report_settings.h"
 #include "core/records/site_details_loader.h"
+#include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
@@ -78,7 +78,7 @@ Logo logoForRun(const BatchOptions& o) {
         if (!bytes) throw Error(*o.logoFile, QStringLiteral("does not exist"));
         return {*o.logoFile, checkedLogo(*o.logoFile, std::move(bytes))};
     }
-    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString docs = platform::documentsPathIfNamed();
     if (docs.isEmpty()) return {};
     QString stored = ReportSettings::logoPathIn(docs);
     return {stored, checkedLogo(stored, fileio::readIfExists(stored))};

@@ -34,7 +34,14 @@ const QString kFolderTitle = QStringLiteral("Choose folder to save all reports")
 }  // namespace
 
 ReportSelectionPage::ReportSelectionPage(job::SharedJob job, QWidget* parent)
-    : QWidget(parent), _job(std::move(job)), _csvPath(_job->correctedPath()) {
+    : ReportSelectionPage(std::move(job), reportGenerators(), parent) {}
+
+ReportSelectionPage::ReportSelectionPage(job::SharedJob job, ReportGenerators generators,
+                                         QWidget* parent)
+    : QWidget(parent),
+      _job(std::move(job)),
+      _generators(std::move(generators)),
+      _csvPath(_job->correctedPath()) {
     setObjectName(QStringLiteral("ReportSelectionPage"));
     auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
     addTitle(bar, QStringLiteral("Select Report"), 22, QFont::Bold);
@@ -158,11 +165,12 @@ void ReportSelectionPage::generate(ReportKind kind) {
     _busy.insert(kind);
     QPushButton* button = _buttons.at(kind);
     setButtonBusy(button, true);
-    auto write = [kind, records = _records, site = _site](const CancelToken& cancel) {
+    auto write = [kind, records = _records, site = _site,
+                  generator = _generators.at(kind)](const CancelToken& cancel) {
         QList<Appliance> chosen = selectFor(kind, records, false);
         ReportContext context = ReportContext::fromStore();
         context.cancel = cancel;
-        return reportGenerators().at(kind)(chosen, site, context);
+        return generator(chosen, site, context);
     };
     runInBackground<QString>(this, write, [this, kind](TaskOutcome<QString> outcome) {
         _busy.erase(kind);
@@ -209,11 +217,11 @@ void ReportSelectionPage::_askFolderAndSaveAll() {
     _progressText->show();
     _progress->show();
 
-    auto save = [job = _job, records = _records, site, folder](const TaskProgress& progress,
-                                                               const CancelToken& cancel) {
+    auto save = [job = _job, generators = _generators, records = _records, site, folder](
+                    const TaskProgress& progress, const CancelToken& cancel) {
         ReportContext context = ReportContext::fromStore();
         context.cancel = cancel;
-        return job->saveAll(records, site, context, folder, reportGenerators(), progress).jobFolder;
+        return job->saveAll(records, site, context, folder, generators, progress).jobFolder;
     };
     _saveAllTask = runInBackground<QString>(
         this, std::function<QString(const TaskProgress&, const CancelToken&)>(save),

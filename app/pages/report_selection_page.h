@@ -30,6 +30,8 @@ public:
     /// The screen for `job`, whose corrected CSV has been written; its records are made when
     /// it opens.
     explicit ReportSelectionPage(job::SharedJob job, QWidget* parent = nullptr);
+    /// The same with the given report writers instead of the program's own.
+    ReportSelectionPage(job::SharedJob job, ReportGenerators generators, QWidget* parent = nullptr);
 
     const job::SharedJob& job() const { return _job; }
     /// The corrected CSV the reports are made from.
@@ -65,6 +67,7 @@ private:
     void _askFolderAndSaveAll();
 
     job::SharedJob _job;
+    ReportGenerators _generators;
     QString _csvPath;
     CancelToken _saveAllTask;
     bool _loading = true;

@@ -18,13 +18,18 @@ void setDocumentsPath(const QString& path) {
     overridePath = path;
 }
 
-QString documentsPath() {
+QString documentsPathIfNamed() {
     QString path;
     {
         QMutexLocker lock(&overrideMutex);
         path = overridePath;
     }
     if (path.isEmpty()) path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return path;
+}
+
+QString documentsPath() {
+    const QString path = documentsPathIfNamed();
     if (path.isEmpty()) {
         throw Error(QString(), QStringLiteral("the documents folder could not be found"));
     }

@@ -8,6 +8,10 @@ namespace qr::platform {
 /// names none or it cannot be created.
 QString documentsPath();
 
+/// The documents folder as `documentsPath` finds it, without creating it; empty when the
+/// platform names none.
+QString documentsPathIfNamed();
+
 /// Points the documents folder somewhere else for the rest of the run (tests, the batch
 /// command's temporary folder). An empty path returns to the platform's folder.
 void setDocumentsPath(const QString& path);

@@ -7,8 +7,10 @@
 #include <QThread>
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 #include "platform/errors.h"
+#include "stopping_reports.h"
 #include "test_support.h"
 
 namespace qr {
@@ -237,6 +239,42 @@ TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
     testing::writeFile(tempPath("blocked"), "x");
     EXPECT_THROW(saveAllReports(path, {}, context(), tempPath("blocked"), fakeGenerators(&calls)),
                  Error);
+}
+
+TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
+    const QString path = csv("Result,Date\nFail,2024-04-01\n");
+    for (bool folderExisted : {false, true}) {
+        SCOPED_TRACE(folderExisted ? "job folder there before" : "new job folder");
+        const QString folder = out() + (folderExisted ? "/again" : "/new");
+        const QString jobFolder = folder + "/S - 2024-04-01";
+        const QString dataCopy = jobFolder + "/S - Data_2024-04-01.csv";
+        const QString earlier = jobFolder + "/S - Totals_Report_2024-04-01.pdf";
+        if (folderExisted) {
+            QDir().mkpath(jobFolder);
+            testing::writeFile(earlier, "an earlier job's whole file");
+        }
+        ReportContext running = context();
+        testing::StoppingReports reports;
+        std::thread canceller([&] {
+            // Once the data copy is in and the Totals and Fails reports are written.
+            while (!QFile::exists(dataCopy) || reports.written().size() < 2) QThread::msleep(2);
+            running.cancel.cancel();
+        });
+        EXPECT_THROW(
+            saveAllReports(path, {"S", "", "", "", ""}, running, folder, reports.generators()),
+            Cancelled);
+        canceller.join();
+        const QStringList files = reports.written();
+        ASSERT_GE(files.size(), 2);
+        for (const QString& file : files) EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+        EXPECT_FALSE(QFile::exists(dataCopy));
+        if (folderExisted) {
+            // Only what the stopped job made goes; the folder and the earlier file stay whole.
+            EXPECT_EQ(testing::readFile(earlier), QByteArray("an earlier job's whole file"));
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(jobFolder));
+        }
+    }
 }
 
 }  // namespace

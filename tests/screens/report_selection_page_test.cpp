@@ -1,10 +1,16 @@
 #include "pages/report_selection_page.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QThreadPool>
+#include <QTimer>
 
 #include "pages/pdf_viewer_page.h"
 #include "screen_test.h"
+#include "stopping_reports.h"
+#include "widgets/background_task.h"
 
 namespace qr {
 namespace {
@@ -267,6 +273,86 @@ TEST_F(ReportSelectionPageTest, SaveAllPressedWhileReadingAsksForTheFolderOnceRe
     EXPECT_FALSE(page->isLoading()) << "the folder is asked for after the CSV was read";
     ASSERT_TRUE(waitForTop(QStringLiteral("HomePage")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Depot - 2024-03-05")));
+}
+
+class StoppingSaveAllTest : public ReportSelectionPageTest {
+protected:
+    // A Save ALL under way on a screen of its own, writing into `out()`.
+    ReportSelectionPage* startSaveAll() {
+        const QString csv = file(QStringLiteral("job_corrected.csv"),
+                                 kHeader + "1,05/03/2024,A,R,Kettle,Fail,,,,\n");
+        auto* page = new ReportSelectionPage(job::Job::fromCorrected(csv), _reports.generators());
+        navigator()->push(page);
+        EXPECT_TRUE(waitLoaded(page));
+        QDir().mkpath(out());
+        _dialogs->folderAnswers.push_back(out());
+        click(QStringLiteral("Save ALL Reports"));
+        EXPECT_TRUE(page->isSavingAll());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return _reports.written().size() >= 2; }, 5000))
+            << message().toStdString();
+        return page;
+    }
+    QString out() const { return tempPath(QStringLiteral("out")); }
+    QString jobFolder() const { return out() + QStringLiteral("/S - 2024-03-05"); }
+    // Answers the next question asked in a window of its own with the button named `answer`;
+    // `asked` gets the question's title.
+    static void answerNextQuestion(const QString& answer, QString* asked) {
+        QTimer::singleShot(0, [answer, asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            *asked = box->windowTitle();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == answer) b->click();
+            }
+        });
+    }
+    // True once no work of the window is left running.
+    static bool workEnded() { return QThreadPool::globalInstance()->waitForDone(10000); }
+    // Nothing the stopped Save ALL made is left: no job folder, no report files.
+    void expectNothingLeft() {
+        EXPECT_FALSE(QFileInfo::exists(jobFolder()));
+        for (const QString& file : _reports.written()) {
+            EXPECT_FALSE(QFileInfo::exists(file)) << file.toStdString();
+        }
+    }
+
+    testing::StoppingReports _reports;
+};
+
+TEST_F(StoppingSaveAllTest, BackAsksAndStopsOnlyWhenTold) {
+    setSiteName(QStringLiteral("S"));
+    ReportSelectionPage* page = startSaveAll();
+    QString asked;
+    answerNextQuestion(QStringLiteral("Keep saving"), &asked);
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(asked, QStringLiteral("Stop saving?"));
+    ASSERT_EQ(navigator()->top(), page);
+    EXPECT_TRUE(page->isSavingAll());
+
+    asked.clear();
+    answerNextQuestion(QStringLiteral("Stop saving"), &asked);
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(asked, QStringLiteral("Stop saving?"));
+    EXPECT_NE(navigator()->top(), page);
+    ASSERT_TRUE(workEnded());
+    expectNothingLeft();
+}
+
+TEST_F(StoppingSaveAllTest, QuittingOrClosingStopsTheWork) {
+    setSiteName(QStringLiteral("S"));
+    // The program about to quit: its work is told to stop, and the screen says nothing of it.
+    ReportSelectionPage* page = startSaveAll();
+    cancelAllBackgroundWork();
+    ASSERT_TRUE(workEnded());
+    EXPECT_TRUE(QTest::qWaitFor([page] { return !page->isSavingAll(); }, 5000));
+    EXPECT_EQ(message(), QString());
+    expectNothingLeft();
+
+    // The window closed: its screens go, and their work with them.
+    startSaveAll();
+    _navigator.reset();
+    ASSERT_TRUE(workEnded());
+    expectNothingLeft();
 }
 
 }  // namespace

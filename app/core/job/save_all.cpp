@@ -160,6 +160,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
     QString stamp;
     QString dataCopy;
     bool madeFolder = false;
+    bool madeDataCopy = false;
     std::exception_ptr folderError;
     Job* reg = find(ReportKind::Register);
     if (reg) reg->records = records;  // its own handle on the one list, made before the lanes
@@ -178,6 +179,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
                                  QStringLiteral("the folder could not be created"));
             dataCopy = result.jobFolder + QLatin1Char('/') + safeSite + QStringLiteral(" - Data_") +
                        stamp + QStringLiteral(".csv");
+            madeDataCopy = !QFileInfo::exists(dataCopy);
             fileio::copyReplacing(csvPath, dataCopy);
 
             for (Job& job : jobs) {
@@ -212,7 +214,11 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
         for (const Job& job : jobs) {
             if (!job.file.isEmpty()) QFile::remove(job.file);
         }
-        if (madeFolder) QDir(result.jobFolder).removeRecursively();
+        if (madeFolder) {
+            QDir(result.jobFolder).removeRecursively();
+        } else if (madeDataCopy) {
+            QFile::remove(dataCopy);
+        }
         throw Cancelled();
     }
     if (folderError) std::rethrow_exception(folderError);

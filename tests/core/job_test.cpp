@@ -1,0 +1,117 @@
+#include "core/job/job.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "core/records/report_csv_adapter.h"
+#include "platform/errors.h"
+#include "test_support.h"
+
+namespace qr {
+namespace {
+
+const QByteArray kHeader = "Test ID,Date,Site,Building,Room,Appliance,Result,Tester Name\n";
+
+class JobTest : public testing::IsolatedTest {
+protected:
+    QString csv(const QString& name, const QByteArray& bytes) {
+        const QString path = tempPath(name);
+        testing::writeFile(path, bytes);
+        return path;
+    }
+    QString work() {
+        const QString path = tempPath("work");
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+TEST_F(JobTest, ExportsAreCheckedAndMergedWithTheirWarningsInOrder) {
+    const QString first = csv("a.csv", kHeader + "1,05/03/2024,S,Main,Hall,Kettle,Pass,Ann\n");
+    const QString empty = csv("empty.csv", "");
+    const QString other = csv("b.csv", "Test ID,Room,Appliance,Result\n2,Office,Lamp,Fail\n");
+    job::Job job({first, empty, other}, work());
+    QStringList heard;
+    job.setWarningSink([&heard](const QString& warning) { heard.append(warning); });
+    job.merge();
+    EXPECT_EQ(job.mergedPath(), work() + "/merged.csv");
+    EXPECT_EQ(job.firstExport(), first);
+    EXPECT_EQ(heard, job.warnings());
+    ASSERT_EQ(heard.size(), 2);
+    EXPECT_EQ(heard[0], empty + ": is empty; skipped");
+    EXPECT_TRUE(heard[1].startsWith(other + ": its columns differ")) << heard[1].toStdString();
+    EXPECT_FALSE(job.needsColumnMatch());
+    job.readRows();
+    ASSERT_NE(job.rows(), nullptr);
+    EXPECT_EQ(job.rows()->size(), 2);
+    EXPECT_EQ(job.checkData(), QStringList());
+}
+
+TEST_F(JobTest, WhatCannotBeAJobIsAnErrorNamingTheFiles) {
+    const QString empty = csv("empty.csv", "");
+    const QString missing = tempPath("gone.csv");
+    struct Case {
+        QStringList exports;
+        QString message;
+    };
+    const Case cases[] = {
+        {{missing}, missing + ": does not exist"},
+        {{empty, missing}, missing + ": does not exist"},
+        {{empty}, empty + ": holds no header line"},
+        {{empty, empty}, empty + ", " + empty + ": hold no header line"},
+    };
+    for (const Case& c : cases) {
+        job::Job job(c.exports, work());
+        try {
+            job.merge();
+            ADD_FAILURE() << "no error for " << c.exports.join(' ').toStdString();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_TRUE(job.mergedPath().isEmpty());
+    }
+}
+
+TEST_F(JobTest, AStepAskedToStopStopsBeforeItWrites) {
+    job::Job job({csv("a.csv", kHeader + "1,05/03/2024,S,Main,Hall,Kettle,Pass,Ann\n")}, work());
+    CancelToken cancel;
+    cancel.cancel();
+    EXPECT_THROW(job.merge(cancel), Cancelled);
+    EXPECT_FALSE(QFile::exists(work() + "/merged.csv"));
+    job.merge();
+    EXPECT_THROW(job.readRows(cancel), Cancelled);
+    EXPECT_EQ(job.rows(), nullptr);
+}
+
+// The records of a job are those of its corrected CSV as any reader reads the file back,
+// whichever way they are made: typed texts that the file reads back otherwise (a comma, a
+// quote, leading zeros) must not reach the reports in a form the data copy does not hold.
+TEST_F(JobTest, RecordsAreWhatTheCorrectedCsvReadsBack) {
+    const QByteArray rows = kHeader + "1,05/03/2024,S,Main,Hall,Kettle,Pass,Ann\n" +
+                            "2,06/03/2024,S,Main,Office,Lamp,Fail,Bob\n";
+    for (const QString typed : {"Main Block", "Main, Block", "007", "13\" Annex", " Café ", ""}) {
+        SCOPED_TRACE(typed.toStdString());
+        job::Job job({csv("a.csv", rows)}, work());
+        job.merge();
+        job.readRows();
+        ASSERT_NE(job.locations(), nullptr);
+        ASSERT_EQ(job.locations()->buildings, QStringList({"MAIN"}));
+        job.locations()->buildings[0] = typed;
+        job.saveCorrectedCsv();
+        const QList<Appliance> fromFile = parseCsvToAppliances(job.correctedPath());
+        ASSERT_EQ(fromFile.size(), 2);
+        EXPECT_EQ(job.records(), fromFile);
+    }
+    // The same when every location is taken as found, as the batch command does.
+    job::Job job({csv("a.csv", rows)}, work());
+    job.merge();
+    job.readRows();
+    job.acceptLocationsAsFound();
+    EXPECT_EQ(job.records(), parseCsvToAppliances(job.correctedPath()));
+    EXPECT_EQ(job.records(), parseCsvToAppliances(job.correctedPath()));  // asked again
+}
+
+}  // namespace
+}  // namespace qr
