@@ -217,6 +217,8 @@ TEST_F(RegisterTest, HardTextsPrintAsThemselvesInEmbeddedFallbackFonts) {
 
     const testing::ToolRun check = runTool("qpdf", {"--check", path});
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    // Only the glyphs used, compressed: the whole CJK font file is 4 MB.
+    EXPECT_LT(QFileInfo(path).size(), 60'000);
 }
 
 TEST_F(RegisterTest, PlainTextsUseOnlyTheStandardFonts) {

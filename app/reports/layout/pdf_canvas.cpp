@@ -21,7 +21,7 @@ constexpr double kArc = 0.5523;
 // Page contents are compressed as fast as zlib goes: a few per cent larger than its default
 // level, in a fraction of the time. Fonts and images, written once, get the default level.
 constexpr int kPageCompression = Z_BEST_SPEED;
-constexpr int kCompression = Z_DEFAULT_COMPRESSION;
+constexpr int kCompression = 6;  // zlib's default level, named: -1 means no compression here
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
