@@ -9,6 +9,7 @@ set(QR_CORE_SOURCES
   core/csv/row_columns.cpp
   core/job/job.cpp
   core/job/save_all.cpp
+  core/job/unprintable_characters.cpp
   core/locations/location_editor_controller.cpp
   core/locations/location_edits.cpp
   core/locations/location_order.cpp

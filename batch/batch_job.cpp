@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/file_io.h"
 #include "platform/key_value_store.h"
+#include "reports/layout/font_choice.h"
 #include "reports/layout/image_block.h"
 #include "reports/report_generators.h"
 
@@ -117,7 +118,8 @@ void runBatchJob(const BatchOptions& options,
                                                            "\"COLUMN=FIELD\""));
     }
     job.readRows();
-    for (const QString& finding : job.checkData()) {
+    const auto printable = [](char32_t c) { return layout::FontChoice::installed().printable(c); };
+    for (const QString& finding : job.checkData(printable)) {
         if (onWarning) onWarning(finding);
     }
     job.acceptLocationsAsFound();

@@ -17,6 +17,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Appliance Register Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 24;
 
 // Cell style shared by every data row of a run; one per process is enough since it never
@@ -59,8 +68,8 @@ BlockPtr ApplianceRegisterReport::_header(const SiteDetails& siteDetails,
                                           const ReportContext& context,
                                           const QList<Appliance>& records) {
     return ReportFrame::headerBlock(
-        QStringLiteral("Appliance Register Report"), 20, LogoPlacement::Centred, siteDetails,
-        context, verticalTesterRow(siteDetails.email, ReportFrame::detectTester(records)));
+        reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
+        verticalTesterRow(siteDetails.email, ReportFrame::detectTester(records)));
 }
 
 QStringList ApplianceRegisterReport::cellTexts(const Appliance& record) {
@@ -100,6 +109,7 @@ QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteD
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }
 

@@ -18,6 +18,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Emergency & Exit Light Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 22;
 constexpr double kCompanyBoxWidth = 200;
 constexpr double kLogoMaxHeight = 70;
@@ -190,10 +199,9 @@ BlockPtr EmergencyExitLightReport::header(const SiteDetails& siteDetails,
                                           const ReportContext& context,
                                           const QStringList& testers) {
     const ReportSettings& settings = context.settings;
-    BlockPtr site =
-        column({layout::text(QStringLiteral("Emergency & Exit Light Report"), Font::bold(22)),
-                gap(12), layout::text(siteDetails.siteName, Font::normal(11)),
-                layout::text(siteDetails.address, Font::normal(11)), gap(10)});
+    BlockPtr site = column({layout::text(reportTitle(), Font::bold(22)), gap(12),
+                            layout::text(siteDetails.siteName, Font::normal(11)),
+                            layout::text(siteDetails.address, Font::normal(11)), gap(10)});
     std::vector<BlockPtr> company;
     if (settings.logoBytes) {
         company.push_back(align(ReportFrame::logoImage(*settings.logoBytes, context.logoPath,
@@ -230,6 +238,7 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected, &locationLabel),
                                            report);
 }

@@ -16,6 +16,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Fails Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 24;
 
 }  // namespace
@@ -54,8 +63,7 @@ double FailsReport::_cellFontSize(QStringView content) {
 
 BlockPtr FailsReport::_header(const SiteDetails& siteDetails, const ReportContext& context,
                               const QStringList& testers) {
-    return ReportFrame::headerBlock(QStringLiteral("Fails Report"), 20, LogoPlacement::Centred,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 
@@ -87,6 +95,7 @@ QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& site
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);
 }
 

@@ -22,6 +22,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Microwave Leakage Test Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 22;
 constexpr double kCellSize = 9;
 constexpr Insets kCellPadding = Insets::all(4);
@@ -67,8 +76,7 @@ BlockPtr MicrowaveLeakageReport::_tableHeader() {
 
 BlockPtr MicrowaveLeakageReport::header(const SiteDetails& siteDetails,
                                         const ReportContext& context, const QStringList& testers) {
-    return ReportFrame::headerBlock(QStringLiteral("Microwave Leakage Test Report"), 22,
-                                    LogoPlacement::Flush, siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 22, LogoPlacement::Flush, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 0));
 }
 
@@ -111,6 +119,7 @@ QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDe
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }
 

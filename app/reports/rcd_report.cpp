@@ -14,6 +14,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("RCD Test Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 22;
 constexpr QChar kDegree(0x00B0);
 
@@ -79,8 +88,7 @@ QList<Appliance> RCDReport::_select(const QList<Appliance>& records) {
 
 BlockPtr RCDReport::header(const SiteDetails& siteDetails, const ReportContext& context,
                            const QStringList& testers) {
-    return ReportFrame::headerBlock(QStringLiteral("RCD Test Report"), 22, LogoPlacement::Flush,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 22, LogoPlacement::Flush, siteDetails, context,
                                     ReportFrame::testerColumn(siteDetails.email, testers, 8, 2));
 }
 
@@ -168,6 +176,7 @@ QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDe
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);
 }
 

@@ -181,8 +181,13 @@ LocationGroups ReportFrame::groupByLocation(const QList<Appliance>& records,
 void ReportFrame::addGroupedBody(Document& document, const LocationGroups& groups,
                                  const GroupedBody& body) {
     // What a reader must never find parted by a page end: the headings and a group title
-    // from the group's first line, a sub-total from the group's last line, and (after the last
-    // group) the sub-total from the closing rule and block that follow.
+    // from the group's first two lines, a group of up to three lines, the last two lines of a
+    // longer one and its sub-total, and (after the last group) the sub-total from the closing
+    // rule and block that follow. A group taller than a page still breaks, and a group that
+    // goes on over a page end has its title repeated with " (continued)" on the new page.
+    TextOptions spaced;
+    spaced.padding = Insets{0, 6, 0, 6};
+    const Font titleFont = Font::bold(body.groupTitleSize);
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const LocationGroup& group = groups[g];
         const bool lastGroup = g + 1 == groups.size();
@@ -192,13 +197,15 @@ void ReportFrame::addGroupedBody(Document& document, const LocationGroups& group
                 document.add(keepWithNext(gap(body.gapAfterTableHeader)));
             }
         }
-        TextOptions spaced;
-        spaced.padding = Insets{0, 6, 0, 6};
-        document.add(keepWithNext(layout::text(group.key, Font::bold(body.groupTitleSize),
-                                               body.groupTitleColor, spaced)));
-        for (std::size_t i = 0; i < group.records.size(); ++i) {
-            BlockPtr line = body.recordRow(*group.records[i]);
-            document.add(i + 1 == group.records.size() ? keepWithNext(std::move(line)) : line);
+        document.add(
+            keepWithNext(layout::text(group.key, titleFont, body.groupTitleColor, spaced)));
+        const BlockPtr continued = layout::text(group.key + QStringLiteral(" (continued)"),
+                                                titleFont, body.groupTitleColor, spaced);
+        const std::size_t count = group.records.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            BlockPtr line = continuing(body.recordRow(*group.records[i]), continued);
+            const bool keep = count <= 3 || i == 0 || i + 2 >= count;
+            document.add(keep ? keepWithNext(std::move(line)) : line);
         }
         BlockPtr subTotal =
             rightAligned(body.subTotalPrefix + QString::number(group.records.size()),
@@ -224,14 +231,28 @@ BandBuilder ReportFrame::continuationHeader(std::function<BlockPtr()> tableHeade
     };
 }
 
-BandBuilder ReportFrame::pageNumberFooter(double spaceAbove) {
-    return [spaceAbove](const PageInfo& page) -> BlockPtr {
+BandBuilder ReportFrame::pageNumberFooter(double spaceAbove, bool onlyWhenSeveral) {
+    return [spaceAbove, onlyWhenSeveral](const PageInfo& page) -> BlockPtr {
+        // While the count is unknown (0) such a footer is left out; the pages are laid out
+        // again with it once there prove to be several.
+        if (onlyWhenSeveral && page.count <= 1) return nullptr;
         BlockPtr line =
             layout::text(QStringLiteral("Page %1 of %2").arg(page.index + 1).arg(page.count),
                          Font::normal(10), report_colors::kPageNumber, aligned(HAlign::Center));
         if (spaceAbove <= 0) return line;
         return column({gap(spaceAbove), std::move(line)});
     };
+}
+
+DocumentInfo ReportFrame::documentInfo(const QString& title, const SiteDetails& site,
+                                       const ReportContext& context) {
+    DocumentInfo info;
+    const QString siteName = text::trimmed(site.siteName);
+    info.title = siteName.isEmpty() ? title : title + QStringLiteral(" — ") + siteName;
+    info.author = text::trimmed(context.settings.companyName);
+    info.creator = QStringLiteral("Quorvane Reports " QR_VERSION);
+    info.created = QDateTime::currentDateTime();
+    return info;
 }
 
 QString ReportFrame::outputPath(const QString& folder, const QString& prefix) {
@@ -256,6 +277,7 @@ QString ReportFrame::write(Document& document, const QString& folder, const QStr
 
 QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const GroupedReport& report) {
     layout::Document document(layout::PageSetup::a4(report.margin));
+    document.setInfo(report.info);
     document.setHeader(continuationHeader(report.body.tableHeader));
     document.setFooter(pageNumberFooter(report.footerSpaceAbove));
     document.add(report.header);

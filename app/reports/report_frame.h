@@ -75,6 +75,8 @@ struct GroupedReport {
     QString filePrefix;
     /// Stops the work at the next page once cancelled; nothing is written then.
     CancelToken cancel;
+    /// What the file says about itself (see ReportFrame::documentInfo).
+    layout::DocumentInfo info;
 };
 
 /// What every report shares: the header block and its rows, the column headings, tester
@@ -149,7 +151,9 @@ public:
     // ---- Body pieces ----
 
     /// Adds the grouped body: headings before the first group, then per group its title, its
-    /// rows, its sub-total line and a gap.
+    /// rows, its sub-total line and a gap. A group of up to three rows stays on one page, a
+    /// longer one breaks with at least two rows on either side, and a page it goes on to opens
+    /// with its title and " (continued)".
     static void addGroupedBody(layout::Document& document, const LocationGroups& groups,
                                const GroupedBody& body);
     /// A line of text against the right edge of the content (sub-totals, totals).
@@ -162,8 +166,15 @@ public:
 
     /// Empty on the first page, the column headings on every later page.
     static layout::BandBuilder continuationHeader(std::function<layout::BlockPtr()> tableHeader);
-    /// "Page N of M", 10 pt grey, centred, with `spaceAbove` points above it.
-    static layout::BandBuilder pageNumberFooter(double spaceAbove = 12);
+    /// "Page N of M", 10 pt grey, centred, with `spaceAbove` points above it; with
+    /// `onlyWhenSeveral`, a document of one page has none.
+    static layout::BandBuilder pageNumberFooter(double spaceAbove = 12,
+                                                bool onlyWhenSeveral = false);
+    /// What a report's file says about itself: the title "<title> — <site>" (the title alone
+    /// without a site name), the company as author, "Quorvane Reports <version>" as creator,
+    /// and the time it was made.
+    static layout::DocumentInfo documentInfo(const QString& title, const SiteDetails& site,
+                                             const ReportContext& context);
     /// `folder`, then `prefix` (which begins with "/"), the milliseconds since 1970 and ".pdf".
     static QString outputPath(const QString& folder, const QString& prefix);
     /// Renders the document to bytes, then writes them whole to a new file in `folder` named

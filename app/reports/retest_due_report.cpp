@@ -21,6 +21,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Retest Due Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 24;
 
 std::shared_ptr<const TextRowStyle> rowStyle() {
@@ -70,8 +79,7 @@ BlockPtr RetestDueReport::_header(const SiteDetails& siteDetails, const ReportCo
     spaced.padding = Insets{0, 4, 0, 0};
     BlockPtr dueLine = layout::text(QStringLiteral("Due as of ") + dayMonthYear(asOf),
                                     Font::normal(11), kBlack, spaced);
-    return ReportFrame::headerBlock(QStringLiteral("Retest Due Report"), 20, LogoPlacement::Centred,
-                                    siteDetails, context,
+    return ReportFrame::headerBlock(reportTitle(), 20, LogoPlacement::Centred, siteDetails, context,
                                     ApplianceRegisterReport::verticalTesterRow(
                                         siteDetails.email, ReportFrame::detectTester(records)),
                                     std::move(dueLine));
@@ -183,6 +191,7 @@ QString RetestDueReport::generate(QList<Appliance>& records, const SiteDetails& 
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
     report.filePrefix = filePrefix();
+    report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(groups, report);
 }
 

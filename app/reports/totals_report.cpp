@@ -19,6 +19,15 @@ using namespace layout;
 
 namespace {
 
+// The title printed at the top of the report and in its file's information.
+QString reportTitle() {
+    return QStringLiteral("Totals Report");
+}
+
+}  // namespace
+
+namespace {
+
 constexpr double kMargin = 22;
 const Stroke kTableRules{0.7, kBlack};
 
@@ -102,7 +111,7 @@ TotalsReport::Totals TotalsReport::computeTotals(const QList<Appliance>& records
 
 BlockPtr TotalsReport::_header(const SiteDetails& siteDetails, const ReportContext& context) {
     return ReportFrame::headerBlock(
-        QStringLiteral("Totals Report"), 22, LogoPlacement::Flush, siteDetails, context,
+        reportTitle(), 22, LogoPlacement::Flush, siteDetails, context,
         ReportFrame::infoRow(siteDetails.email, QStringLiteral("Testers: ") + siteDetails.tester));
 }
 
@@ -176,15 +185,20 @@ QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& sit
     const Totals totals = computeTotals(records);
 
     Document document(PageSetup::a4(kMargin));
+    document.setInfo(ReportFrame::documentInfo(reportTitle(), siteDetails, context));
+    // One page as a rule; when the header is tall enough to push the end onto a second page,
+    // every page gets its number.
+    document.setFooter(ReportFrame::pageNumberFooter(12, true));
     document.add(_header(siteDetails, context));
     document.add(gap(16));
     document.add(keepWithNext(_sectionHeader(QStringLiteral("Totals Summary"))));
     document.add(align(totalsTable(totals), HAlign::Center, 300));
     document.add(gap(24));
+    // The closing total goes over a page end only with the table before it, never alone.
     document.add(keepWithNext(_sectionHeader(QStringLiteral("Retest Period Summary"))));
-    document.add(align(_retestTable(totals), HAlign::Center, 420));
-    document.add(gap(24));
-    document.add(ReportFrame::horizontalRule());
+    document.add(keepWithNext(align(_retestTable(totals), HAlign::Center, 420)));
+    document.add(keepWithNext(gap(24)));
+    document.add(keepWithNext(ReportFrame::horizontalRule()));
     const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
     document.add(
         ReportFrame::rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));

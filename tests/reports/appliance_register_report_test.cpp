@@ -18,7 +18,7 @@ using testing::pdfPages;
 using testing::record;
 using testing::runTool;
 
-// The fill operator of red #F44336 as libharu writes it.
+// The fill operator of red #F44336 as the PDF writer writes it.
 const QString kRedFill = QStringLiteral("0\\.95686 0\\.26275 0\\.21176 rg");
 
 class RegisterTest : public testing::ReportTest {
@@ -88,8 +88,6 @@ TEST_F(RegisterTest, FileUsesStandardFontsPassesQpdfAndPrintsFailsInRed) {
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
     const testing::ToolRun info = runTool("pdfinfo", {path});
     EXPECT_TRUE(info.out.contains("595.276 x 841.89 pts (A4)")) << info.out.toStdString();
-    EXPECT_FALSE(
-        info.out.contains(QRegularExpression("^Title:", QRegularExpression::MultilineOption)));
 
     const QString content = testing::pdfContent(path, tempPath("plain.pdf"));
     EXPECT_TRUE(content.contains(QRegularExpression(kRedFill))) << "no red text fill";
@@ -163,6 +161,86 @@ TEST(RegisterRowTest, OnlyAResultOfFailInAnyCaseIsPrintedRed) {
         for (const layout::Rgb& colour : colours)
             EXPECT_EQ(colour, c.red ? report_colors::kFail : layout::kBlack) << c.result;
     }
+}
+
+// Names as users have them: every one prints as itself in the fonts that have it and reads
+// back as text; a character no font has (an emoji newer than the fonts) reads back as the
+// replacement mark, and a decomposed é as the one character.
+TEST_F(RegisterTest, HardTextsPrintAsThemselvesInEmbeddedFallbackFonts) {
+    const struct {
+        const char* name;
+        const char* printed;
+    } cases[] = {
+        {"Whangārei", "Whangārei"},
+        {"Łódź", "Łódź"},
+        {"Nguyễn Văn An", "Nguyễn Văn An"},
+        {"Ωμέγα", "Ωμέγα"},
+        {"Чайник", "Чайник"},
+        {"北京", "北京"},
+        {"Kettle 🦘", "Kettle \xEF\xBF\xBD"},
+        {"Cafe\xCC\x81", "Café"},
+    };
+    QList<Appliance> records;
+    for (const auto& c : cases) {
+        Appliance a = record(QStringLiteral("T-1"), QStringLiteral("BLOCK A"),
+                             QStringLiteral("ROOM"), QStringLiteral("Pass"));
+        a.applianceName = QString::fromUtf8(c.name);
+        records << a;
+    }
+    _site.siteName = QStringLiteral("Whangārei Depot");
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+
+    const QString text = pdfPages(path).join(QLatin1Char('\n'));
+    for (const auto& c : cases) {
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.printed))) << c.printed;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Whangārei Depot")));
+    EXPECT_FALSE(text.contains(QStringLiteral("🦘")));
+
+    const testing::ToolRun fonts = runTool("pdffonts", {path});
+    QStringList embedded;
+    for (const QString& line : fonts.out.split('\n').mid(2)) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() < 9) continue;
+        if (cols[0].startsWith("Helvetica")) {
+            EXPECT_EQ(cols[4], "no") << "Helvetica is not embedded: " << line.toStdString();
+            continue;
+        }
+        // Subsets ("ABCDEF+Name"), embedded, with a map back to the characters.
+        EXPECT_TRUE(cols[0].contains(QRegularExpression("^[A-Z]{6}\\+"))) << line.toStdString();
+        EXPECT_EQ(cols[1] + " " + cols[2], "CID TrueType") << line.toStdString();
+        EXPECT_EQ(cols.mid(4, 3), (QStringList{"yes", "yes", "yes"})) << line.toStdString();
+        embedded << cols[0].section('+', 1);
+    }
+    embedded.sort();
+    EXPECT_EQ(embedded, (QStringList{"DejaVuSans", "DroidSansFallback"}));
+
+    const testing::ToolRun check = runTool("qpdf", {"--check", path});
+    EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
+    // Only the glyphs used, compressed: the whole CJK font file is 4 MB.
+    EXPECT_LT(QFileInfo(path).size(), 60'000);
+}
+
+TEST_F(RegisterTest, PlainTextsUseOnlyTheStandardFonts) {
+    QList<Appliance> records = manyRecords(30);
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+    EXPECT_EQ(testing::pdfFonts(path), (QStringList{"Helvetica", "Helvetica-Bold"}));
+}
+
+TEST_F(RegisterTest, FileSaysWhatItIsAndWhoMadeIt) {
+    QList<Appliance> records = manyRecords(3);
+    _site.siteName = QStringLiteral("Whangārei Depot");
+    const QString path = ApplianceRegisterReport::generate(records, _site, _context);
+    const testing::ToolRun info = runTool("pdfinfo", {path});
+    ASSERT_EQ(info.exitCode, 0);
+    auto entry = [&info](const QString& pattern) {
+        return info.out.contains(QRegularExpression(pattern, QRegularExpression::MultilineOption));
+    };
+    EXPECT_TRUE(entry(QStringLiteral("^Title: +Appliance Register Report — Whangārei Depot$")))
+        << info.out.toStdString();
+    EXPECT_TRUE(entry(QStringLiteral("^Author: +Spark Testing Ltd$")));
+    EXPECT_TRUE(entry(QStringLiteral("^Creator: +Quorvane Reports " QR_VERSION "$")));
+    EXPECT_TRUE(entry(QStringLiteral("^CreationDate: +\\S")));
 }
 
 TEST(RegisterRowTest, CellTextsFallBackToTheTagAndDropTheTime) {

@@ -46,6 +46,63 @@ bool containsInOrder(const QString& page, const QString& text) {
     return true;
 }
 
+// Reads the pages as a client would and checks every group's page breaks: a group of up to
+// three lines is never broken, a longer one leaves at least two lines on either side of a
+// break, and the page it goes on to opens (after the headings) with its title and
+// " (continued)". A record's line starts with its test or tag ID; its wrapped cells and the
+// group titles do not.
+// Returns how many "(continued)" headings it read.
+int expectGroupsHoldTogether(const QStringList& pages, const QSet<QString>& titles) {
+    static const QRegularExpression recordLine(QStringLiteral("^(\\d+|T-\\d+|-) "));
+    static const QRegularExpression subTotal(QStringLiteral("^(sub-total|Sub-total|Due): (\\d+)$"));
+    static const QString continued = QStringLiteral(" (continued)");
+    QString open;         // the group whose lines are being read, if any
+    int onPage = 0;       // its lines on the current page
+    bool broken = false;  // it went over a page end
+    int continuedSeen = 0;
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        QStringList lines = linesOf(pages[p]);
+        lines.removeLast();              // the page number
+        if (p > 0) lines.removeFirst();  // the repeated headings
+        if (!open.isEmpty()) {
+            EXPECT_FALSE(lines.isEmpty());
+            if (lines.isEmpty()) return continuedSeen;
+            EXPECT_EQ(lines.first(), open + continued) << "page " << p + 1;
+        } else if (p > 0 && !lines.isEmpty()) {
+            EXPECT_FALSE(recordLine.match(lines.first()).hasMatch())
+                << "page " << p + 1 << " opens inside a group: " << lines.first().toStdString();
+        }
+        onPage = 0;
+        for (const QString& line : lines) {
+            if (line.endsWith(continued) && titles.contains(line.chopped(continued.size()))) {
+                ++continuedSeen;
+                continue;
+            }
+            if (titles.contains(line)) {
+                open = line;
+                onPage = 0;
+                broken = false;
+            } else if (recordLine.match(line).hasMatch()) {
+                ++onPage;
+            } else if (const auto m = subTotal.match(line); m.hasMatch() && !open.isEmpty()) {
+                const int count = m.captured(2).toInt();
+                if (broken) {
+                    EXPECT_GT(count, 3) << open.toStdString() << " of " << count << " broken";
+                    EXPECT_GE(onPage, 2) << "page " << p + 1 << " opens with " << onPage
+                                         << " line(s) of " << open.toStdString();
+                }
+                open.clear();
+            }
+        }
+        if (!open.isEmpty() && p + 1 < pages.size()) {
+            EXPECT_GE(onPage, 2) << "page " << p + 1 << " ends with " << onPage << " line(s) of "
+                                 << open.toStdString();
+            broken = true;
+        }
+    }
+    return continuedSeen;
+}
+
 struct Job {
     const char* name;
     int rows;
@@ -64,7 +121,7 @@ protected:
     }
 };
 
-TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheAddress) {
+TEST_P(PageBreaksTest, GroupsHoldTogetherAndNoPageEndsWithATitleOrOpensWithASubTotal) {
     const Job& job = GetParam();
     bench::ExportOptions options;
     options.rows = job.rows;
@@ -78,6 +135,7 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
                            QString()};
 
     int breaksSeen = 0;
+    int continuedSeen = 0;
     for (ReportKind kind : {ReportKind::Register, ReportKind::Fails, ReportKind::Rcd,
                             ReportKind::Microwave, ReportKind::Emergency, ReportKind::RetestDue}) {
         SCOPED_TRACE(reportButtonLabel(kind).toStdString());
@@ -107,6 +165,7 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
         static const QRegularExpression closing(
             QStringLiteral("^(TOTAL [A-Z ]+: \\d+|NO RETEST DATE: \\d+|Emergency and exit lighting "
                            "was inspected)"));
+        continuedSeen += expectGroupsHoldTogether(pages, titles);
         for (qsizetype p = 0; p < pages.size(); ++p) {
             const QStringList lines = linesOf(pages[p]);
             ASSERT_GE(lines.size(), 2);
@@ -126,6 +185,7 @@ TEST_P(PageBreaksTest, NoPageEndsWithATitleOrOpensWithASubTotalAndPageOneHasTheA
         }
     }
     EXPECT_GE(breaksSeen, 50) << "the job must break pages many times to show anything";
+    EXPECT_GT(continuedSeen, 10) << "groups must go on over page ends to show anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, PageBreaksTest,

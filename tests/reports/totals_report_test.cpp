@@ -184,5 +184,23 @@ TEST_F(TotalsReportTest, ReportPrintsCountsWhereRetestTotalCanBeSmallerThanTests
     EXPECT_EQ(check.exitCode, 0) << check.out.toStdString();
 }
 
+// A company header long enough, with a tall logo, to push the end onto a second page: both
+// pages are numbered, and the total goes over with the table it closes, never alone.
+TEST_F(TotalsReportTest, AReportOfTwoPagesNumbersThemAndKeepsTheTotalWithItsTable) {
+    _context.settings.logoBytes = testing::pngOfSize(40, 80);
+    QStringList words;
+    for (int i = 0; i < 60; ++i) words << QStringLiteral("Electrical");
+    _context.settings.companyName = words.join(' ');
+    QList<Appliance> records{item("Kettle")};
+    const QStringList pages = testing::pdfPages(TotalsReport::generate(records, _site, _context));
+    ASSERT_EQ(pages.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(pages[i].contains(QStringLiteral("Page %1 of 2").arg(i + 1))) << i;
+    }
+    EXPECT_TRUE(pages[1].contains("Retest Period Summary"));
+    EXPECT_TRUE(pages[1].contains("TOTAL TESTS: 1"));
+    EXPECT_TRUE(pages[0].contains("Totals Summary"));
+}
+
 }  // namespace
 }  // namespace qr

@@ -129,9 +129,11 @@ void Job::readRows(const CancelToken& cancel) {
     _rowsReleased = false;
 }
 
-QStringList Job::checkData() const {
-    // The checks of what will not read as meant come here; none are made yet.
-    return {};
+QStringList Job::checkData(const PrintableCheck& printable) const {
+    if (!_rows) return {};
+    // Lines are counted in the merged export, which is the export itself when there is one.
+    const QString file = _checked && _checked->size() == 1 ? _checked->front() : _mergedPath;
+    return unprintableCharacters(*_rows, file, printable);
 }
 
 QString Job::saveCorrectedCsv() {

@@ -12,6 +12,7 @@
 #include "core/columns/column_match.h"
 #include "core/csv/shared_rows.h"
 #include "core/job/save_all.h"
+#include "core/job/unprintable_characters.h"
 #include "core/locations/location_editor_controller.h"
 #include "core/records/appliance.h"
 #include "platform/cancel.h"
@@ -112,7 +113,9 @@ public:
 
     /// What the job will read otherwise than the user most likely means, each finding naming
     /// the file, the column, the rows and the values concerned. Run after `readRows`.
-    QStringList checkData() const;
+    /// `printable`, when given, tells which characters the reports have a font for; the
+    /// characters they lack (printed as a replacement mark) are findings too.
+    QStringList checkData(const PrintableCheck& printable = {}) const;
 
     // ---- 5. Locations and the corrected CSV ----
 

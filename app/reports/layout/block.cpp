@@ -45,6 +45,7 @@ public:
         return QStringLiteral("%1 in %2").arg(inner, describe());
     }
     bool keepsWithNext() const override { return _inner->keepsWithNext(); }
+    BlockPtr continuation() const override { return _inner->continuation(); }
 
 private:
     QString _name;
@@ -70,12 +71,46 @@ public:
         return _inner->describeOverflow(width, height);
     }
     bool keepsWithNext() const override { return true; }
+    BlockPtr continuation() const override { return _inner->continuation(); }
 
 private:
     BlockPtr _inner;
 };
 
+// Forwards everything to the wrapped block and names the heading that goes above it at the
+// top of a page.
+class ContinuingBlock final : public Block {
+public:
+    ContinuingBlock(BlockPtr inner, BlockPtr heading)
+        : _inner(std::move(inner)), _heading(std::move(heading)) {}
+
+    double measure(double width) const override { return _inner->measure(width); }
+    double preferredWidth() const override { return _inner->preferredWidth(); }
+    std::optional<SplitResult> split(double width, double height) const override {
+        auto parts = _inner->split(width, height);
+        if (parts && parts->tail) parts->tail = continuing(parts->tail, _heading);
+        return parts;
+    }
+    void draw(Canvas& canvas, const QRectF& rect) const override { _inner->draw(canvas, rect); }
+    const char* kind() const override { return _inner->kind(); }
+    QString describe() const override { return _inner->describe(); }
+    QString describeOverflow(double width, double height) const override {
+        return _inner->describeOverflow(width, height);
+    }
+    bool keepsWithNext() const override { return _inner->keepsWithNext(); }
+    BlockPtr continuation() const override { return _heading; }
+
+private:
+    BlockPtr _inner;
+    BlockPtr _heading;
+};
+
 }  // namespace
+
+BlockPtr continuing(BlockPtr block, BlockPtr heading) {
+    if (!block || !heading) return block;
+    return std::make_shared<ContinuingBlock>(std::move(block), std::move(heading));
+}
 
 BlockPtr keepWithNext(BlockPtr block) {
     if (!block || block->keepsWithNext()) return block;

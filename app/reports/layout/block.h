@@ -57,6 +57,10 @@ public:
     /// group title with its first line, a last line with its sub-total). The paginator moves
     /// such a run to a new page rather than break it, unless the run is taller than a page.
     virtual bool keepsWithNext() const { return false; }
+
+    /// What to place above this block when it opens a page, to say what it continues (a
+    /// group's heading with " (continued)"); null for nothing.
+    virtual BlockPtr continuation() const { return nullptr; }
 };
 
 /// Gives a block a name that error messages use; otherwise the block behaves as before.
@@ -65,6 +69,10 @@ BlockPtr named(const QString& name, BlockPtr block);
 /// The block, asking to be kept on one page with the block after it (see keepsWithNext).
 /// When it is split all the same, only the tail keeps with the next block.
 BlockPtr keepWithNext(BlockPtr block);
+
+/// The block, with `heading` placed above it when it opens a page (see continuation). When
+/// it is split, its tail keeps the heading.
+BlockPtr continuing(BlockPtr block, BlockPtr heading);
 
 /// Heights and widths are sums of floating-point numbers: a block "fits" within this.
 inline constexpr double kFitTolerance = 1e-6;

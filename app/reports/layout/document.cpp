@@ -54,6 +54,7 @@ private:
         _y = page.headerRect.bottom();
         _bottom = page.footerRect.top();
         _fresh = true;
+        _continued = false;
     }
 
     // Before a block that keeps with the next: when the run it starts (it, the blocks after it
@@ -69,6 +70,9 @@ private:
             if (!content[i]->keepsWithNext()) break;
         }
         if (height <= _bottom - _y + kFitTolerance) return;
+        // On a new page the run opens under the heading of what it continues, if any.
+        const BlockPtr heading = content[first]->continuation();
+        if (heading) height += heading->measure(width);
         if (height <= roomOfNextPage() + kFitTolerance) openPage();
     }
 
@@ -97,9 +101,31 @@ private:
                                  points(room)));
     }
 
+    // A block that opens a page and continues something (a group from the page before) gets
+    // its heading above it. The page still counts as fresh: the block alone decides whether it
+    // fits an empty page.
+    void headContinuation(const BlockPtr& block) {
+        if (!_fresh || _continued) return;
+        const BlockPtr heading = block->continuation();
+        if (!heading) return;
+        const double width = _area.width();
+        const double height = heading->measure(width);
+        const double room = _bottom - _y;
+        // Left out when it alone would push a block that fits an empty page off it.
+        const double blockHeight = block->measure(width);
+        if (height > room + kFitTolerance ||
+            (blockHeight <= room + kFitTolerance && height + blockHeight > room + kFitTolerance))
+            return;
+        _pages.back().content.push_back(
+            Placement{heading, QRectF(_area.left(), _y, _area.width(), height)});
+        _y += height;
+        _continued = true;
+    }
+
     void flow(BlockPtr block) {
         const double width = _area.width();
         while (block) {
+            headContinuation(block);
             const double height = block->measure(width);
             const double room = _bottom - _y;
             if (height <= room + kFitTolerance) {
@@ -134,6 +160,7 @@ private:
     double _y = 0;
     double _bottom = 0;
     bool _fresh = true;
+    bool _continued = false;  // the page opens with a continuation heading
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <functional>
 #include <vector>
 
@@ -21,6 +23,15 @@ struct PageSetup {
     static PageSetup a4(double margin) { return PageSetup{QSizeF(595.2756, 841.8898), margin}; }
     /// The page less its margins.
     QRectF contentRect() const;
+};
+
+/// What a PDF's information dictionary says about the document; empty texts are left out.
+struct DocumentInfo {
+    QString title;
+    QString author;
+    QString creator;
+    /// When the document was made; not written when invalid.
+    QDateTime created;
 };
 
 /// What a header or footer builder knows about its page. `count` is 0 while pages are being
@@ -66,6 +77,9 @@ public:
     /// Makes layout and drawing stop with qr::Cancelled at the next page once `token` is
     /// cancelled.
     void setCancelToken(CancelToken token) { _cancel = std::move(token); }
+    /// Sets what the written file says about itself (title, author, creator, date).
+    void setInfo(DocumentInfo info) { _info = std::move(info); }
+    const DocumentInfo& info() const { return _info; }
 
     /// Lays out all pages. Throws qr::Error when a block cannot fit on an empty page and
     /// cannot be split, naming the block and the page.
@@ -84,6 +98,7 @@ private:
     BandBuilder _header;
     BandBuilder _footer;
     CancelToken _cancel;
+    DocumentInfo _info;
 };
 
 }  // namespace qr::layout

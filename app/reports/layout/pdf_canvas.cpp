@@ -1,199 +1,169 @@
 #include "reports/layout/pdf_canvas.h"
 
-#include <hpdf.h>
 #include <zlib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <set>
 
 #include "platform/errors.h"
-#include "reports/layout/cp1252.h"
 #include "reports/layout/image_block.h"
-#include "reports/layout/text_metrics.h"
+#include "reports/layout/standard_widths.h"
+#include "reports/layout/truetype_font.h"
 
 namespace qr::layout {
 
 namespace {
 
-// The first error libharu reported; later ones follow from it.
-struct HaruError {
-    HPDF_STATUS code = HPDF_OK;
-    HPDF_STATUS detail = 0;
-};
-
-// Called by libharu from C: it must not throw, so it only records the first error.
-void HPDF_STDCALL recordError(HPDF_STATUS code, HPDF_STATUS detail, void* userData) {
-    auto* error = static_cast<HaruError*>(userData);
-    if (error->code != HPDF_OK) return;
-    error->code = code;
-    error->detail = detail;
-}
-
 // The control-point distance of a quarter circle of radius 1 drawn as one Bezier curve.
 constexpr double kArc = 0.5523;
+
+// Page contents are compressed as fast as zlib goes: a few per cent larger than its default
+// level, in a fraction of the time. Fonts and images, written once, get the default level.
+constexpr int kPageCompression = Z_BEST_SPEED;
+constexpr int kCompression = 6;  // zlib's default level, named: -1 means no compression here
+
+constexpr char kHex[] = "0123456789ABCDEF";
 
 // Text positions are written to a thousandth of a point.
 double toThousandths(double value) {
     return std::round(value * 1000.0) / 1000.0;
 }
 
-// A number as a content stream takes it: no exponent, no trailing zeros; positions and sizes
-// to a thousandth of a point. Written from an integer count of the last decimal place, as
-// pages hold hundreds of thousands of them.
-void appendNumber(std::string& out, double value, int decimals = 3) {
-    static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000};
-    const double scaled = std::round(value * kScale[decimals]);
-    if (!(std::abs(scaled) < 1e15)) {  // not a size a page has, nor NaN
-        out += '0';
-        return;
-    }
-    long long units = static_cast<long long>(scaled);
-    if (units == 0) {
-        out += '0';
-        return;
-    }
-    if (units < 0) {
-        out += '-';
-        units = -units;
-    }
-    char digits[24] = {};
-    char* end = std::to_chars(digits, digits + sizeof digits, units).ptr;
-    const int length = int(end - digits);
-    // Trailing zeros of the fraction go, and with them a point with nothing after it.
-    int fraction = decimals;
-    while (fraction > 0 && end[-1] == '0') {
-        --end;
-        --fraction;
-    }
-    const int whole = length - decimals;
-    if (whole > 0) {
-        out.append(digits, std::size_t(whole));
+bool isStandard(Typeface typeface) {
+    return typeface == Typeface::Helvetica || typeface == Typeface::HelveticaBold;
+}
+
+void appendInt(std::string& out, long long value) {
+    appendNumber(out, double(value), 0);
+}
+
+void appendReference(std::string& out, int object) {
+    appendInt(out, object);
+    out += " 0 R";
+}
+
+void appendHex4(std::string& out, unsigned value) {
+    for (int shift : {12, 8, 4, 0}) out += kHex[(value >> shift) & 0xF];
+}
+
+// A character as UTF-16 hexadecimal, as a ToUnicode map gives it.
+void appendUtf16(std::string& out, char32_t c) {
+    if (c > 0xFFFF) {
+        appendHex4(out, QChar::highSurrogate(c));
+        appendHex4(out, QChar::lowSurrogate(c));
     } else {
-        out += '0';
+        appendHex4(out, unsigned(c));
     }
-    if (fraction == 0) return;
-    out += '.';
-    for (int i = whole; i < 0; ++i) out += '0';  // zeros right after the point
-    const char* firstFraction = digits + std::max(whole, 0);
-    out.append(firstFraction, std::size_t(end - firstFraction));
 }
 
-// A PDF literal string of CP1252 bytes: brackets and backslashes escaped, and control
-// characters written as octal so that no line end inside a string is read differently.
-void appendLiteral(std::string& out, const std::string& bytes) {
-    out += '(';
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (c == '(' || c == ')' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (b < 0x20) {
-            out += '\\';
-            out += char('0' + (b >> 6));
-            out += char('0' + ((b >> 3) & 7));
-            out += char('0' + (b & 7));
-        } else {
-            out += c;
+// The name of a typeface in the resources of every page.
+std::string fontName(Typeface typeface) {
+    std::string name(1, 'F');
+    name += char('1' + int(typeface));
+    return name;
+}
+
+// A subset's name starts with six capital letters that differ between subsets; they are
+// worked out from the glyphs, so the same text gives the same name.
+std::string subsetTag(Typeface typeface, const std::map<std::uint16_t, char32_t>& glyphs) {
+    std::uint64_t hash = 1469598103934665603ull;
+    auto mix = [&hash](std::uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    mix(std::uint64_t(typeface));
+    for (const auto& entry : glyphs) mix(entry.first);
+    std::string tag;
+    for (int i = 0; i < 6; ++i) {
+        tag += char('A' + hash % 26);
+        hash /= 26;
+    }
+    return tag;
+}
+
+// Maps the glyph numbers drawn back to the characters they stand for, so that copying and
+// searching the text give the characters.
+std::string toUnicodeMap(const std::map<std::uint16_t, char32_t>& glyphs) {
+    std::string out =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    auto it = glyphs.begin();
+    while (it != glyphs.end()) {
+        // At most 100 entries a block.
+        const std::size_t count = std::min<std::size_t>(100, std::distance(it, glyphs.end()));
+        appendInt(out, static_cast<long long>(count));
+        out += " beginbfchar\n";
+        for (std::size_t i = 0; i < count; ++i, ++it) {
+            out += '<';
+            appendHex4(out, it->first);
+            out += "> <";
+            appendUtf16(out, it->second);
+            out += ">\n";
         }
+        out += "endbfchar\n";
     }
-    out += ')';
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
 }
 
-// Content streams are compressed as fast as zlib goes: a few per cent larger than its
-// default level, in a fraction of the time.
-constexpr int kCompression = Z_BEST_SPEED;
-
-// Tells a page's contents, whose bytes are compressed already, how to read them.
-HPDF_STATUS flateFilter(HPDF_Dict, HPDF_Stream stream) {
-    return HPDF_Stream_WriteStr(stream, "/Filter /FlateDecode\012");
+std::string pdfDate(const QDateTime& when) {
+    std::string out = "D:" + when.toString(QStringLiteral("yyyyMMddHHmmss")).toStdString();
+    const int offset = when.offsetFromUtc() / 60;
+    if (offset == 0) return out + "Z";
+    const int magnitude = std::abs(offset);
+    out += offset < 0 ? '-' : '+';
+    out += QStringLiteral("%1'%2'")
+               .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+               .arg(magnitude % 60, 2, 10, QLatin1Char('0'))
+               .toStdString();
+    return out;
 }
 
 }  // namespace
 
-// libharu holds the document: pages, fonts, images, resources and the file's structure. What
-// is drawn on a page is written here, as PDF content operators, and handed to the page's
-// contents compressed: libharu's drawing calls cost far more per call, and it would keep every
-// page uncompressed until the end.
-struct PdfCanvas::Haru {
-    HPDF_Doc doc = nullptr;
-    HPDF_Page page = nullptr;
-    HPDF_Font fonts[2] = {nullptr, nullptr};
-    const char* fontNames[2] = {nullptr, nullptr};  // their names in this page's resources
-    HaruError error;
-    std::unordered_map<std::uint64_t, HPDF_Image> images;
-
-    ~Haru() {
-        if (doc) HPDF_Free(doc);
-    }
-};
-
-PdfCanvas::PdfCanvas() : _haru(std::make_unique<Haru>()) {
-    _haru->doc = HPDF_New(&recordError, &_haru->error);
-    if (!_haru->doc) throw Error({}, QStringLiteral("libharu could not create a PDF document"));
-    HPDF_SetCompressionMode(_haru->doc, HPDF_COMP_ALL);
-    _haru->fonts[0] = HPDF_GetFont(_haru->doc, "Helvetica", "WinAnsiEncoding");
-    _haru->fonts[1] = HPDF_GetFont(_haru->doc, "Helvetica-Bold", "WinAnsiEncoding");
-    check("loading the Helvetica fonts");
+PdfCanvas::PdfCanvas(const FontChoice& fonts) : _fonts(fonts) {
+    _catalogue = _file.reserve();
+    _pageTree = _file.reserve();
+    _resources = _file.reserve();
+    _infoObject = _file.reserve();
 }
 
 PdfCanvas::~PdfCanvas() = default;
 
-void PdfCanvas::check(const char* action) {
-    if (_haru->error.code == HPDF_OK) return;
-    throw Error({}, QStringLiteral("PDF writing failed while %1 (libharu error 0x%2, detail %3)")
-                        .arg(QLatin1String(action))
-                        .arg(qulonglong(_haru->error.code), 4, 16, QLatin1Char('0'))
-                        .arg(qulonglong(_haru->error.detail)));
-}
-
 void PdfCanvas::beginPage(QSizeF size) {
-    _haru->page = HPDF_AddPage(_haru->doc);
-    check("adding a page");
-    HPDF_Page_SetWidth(_haru->page, HPDF_REAL(size.width()));
-    HPDF_Page_SetHeight(_haru->page, HPDF_REAL(size.height()));
-    check("setting the page size");
-    _haru->fontNames[0] = _haru->fontNames[1] = nullptr;
+    _pageSize = size;
     _pageHeight = size.height();
     _content.clear();
     _inText = false;
-    _font.reset();
+    _typeface.reset();
     _fill.reset();
     _stroke.reset();
 }
 
 void PdfCanvas::endPage() {
     endTextObject();
-    auto* attr = static_cast<HPDF_PageAttr>(_haru->page->attr);
-    HPDF_Dict contents = attr->contents;
-    if (contents->write_fn) {
-        // Not the contents this code knows: hand over the operators and let libharu compress.
-        HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(_content.data()),
-                          HPDF_UINT(_content.size()));
-    } else {
-        z_stream z{};
-        if (deflateInit(&z, kCompression) != Z_OK) {
-            throw Error({}, QStringLiteral("PDF writing failed: zlib could not start"));
-        }
-        _compressed.resize(deflateBound(&z, uLong(_content.size())));
-        z.next_in = reinterpret_cast<Bytef*>(_content.data());
-        z.avail_in = uInt(_content.size());
-        z.next_out = reinterpret_cast<Bytef*>(_compressed.data());
-        z.avail_out = uInt(_compressed.size());
-        const int status = deflate(&z, Z_FINISH);
-        const std::size_t size = _compressed.size() - z.avail_out;
-        deflateEnd(&z);
-        if (status != Z_STREAM_END) {
-            throw Error({}, QStringLiteral("PDF writing failed: a page could not be compressed"));
-        }
-        contents->filter = HPDF_STREAM_FILTER_NONE;
-        contents->write_fn = &flateFilter;
-        HPDF_Stream_Write(attr->stream, reinterpret_cast<const HPDF_BYTE*>(_compressed.data()),
-                          HPDF_UINT(size));
-    }
-    check("finishing a page");
+    const int contents = _file.reserve();
+    _file.addStream(contents, "", _content, kPageCompression);
+    std::string page = "<< /Type /Page /Parent ";
+    appendReference(page, _pageTree);
+    // The size in single precision, as earlier files gave it, so that pages render exactly as
+    // they did (A4's 841.8898 points are 841.88977).
+    page += " /MediaBox [0 0 ";
+    appendNumber(page, double(float(_pageSize.width())), 5);
+    page += ' ';
+    appendNumber(page, double(float(_pageSize.height())), 5);
+    page += "] /Resources ";
+    appendReference(page, _resources);
+    page += " /Contents ";
+    appendReference(page, contents);
+    page += " >>";
+    const int object = _file.reserve();
+    _file.add(object, page);
+    _pages.push_back(object);
     _content.clear();
-    _haru->page = nullptr;
 }
 
 void PdfCanvas::endTextObject() {
@@ -247,29 +217,24 @@ void PdfCanvas::appendRect(const QRectF& r) {
     _content += " re\n";
 }
 
-void PdfCanvas::drawTextSegment(double x, double y, const Font& font, Rgb color) {
-    if (_segment.empty()) return;
+void PdfCanvas::drawRun(double x, double y, Typeface typeface, double size, Rgb color) {
+    if (_run.empty()) return;
     if (!_inText) {
         _content += "BT\n";
         _inText = true;
         _line = QPointF(0, 0);  // a text object starts at the origin
-        _font.reset();          // and without a font
+        _typeface.reset();      // and without a font
     }
     setFill(color);
-    if (!_font || !(*_font == font)) {
-        const int face = font.face == FontFace::HelveticaBold ? 1 : 0;
-        const char*& name = _haru->fontNames[face];
-        if (!name) {
-            name = HPDF_Page_GetLocalFontName(_haru->page, _haru->fonts[face]);
-            check("adding a font to a page");
-            if (!name) throw Error({}, QStringLiteral("PDF writing failed: no font name"));
-        }
+    if (_typeface != typeface || _fontSize != size) {
         _content += '/';
-        _content += name;
+        _content += fontName(typeface);
         _content += ' ';
-        appendNumber(_content, font.size);
+        appendNumber(_content, size);
         _content += " Tf\n";
-        _font = font;
+        _typeface = typeface;
+        _fontSize = size;
+        _used[std::size_t(typeface)] = true;
     }
     // "Td" moves from the start of the last line: the move is taken from where the rounded
     // moves before it put the line, so rounding never adds up along a page.
@@ -280,45 +245,55 @@ void PdfCanvas::drawTextSegment(double x, double y, const Font& font, Rgb color)
     _content += ' ';
     appendNumber(_content, dy);
     _content += " Td\n";
-    appendLiteral(_content, _segment);
+    if (isStandard(typeface)) {
+        appendLiteral(_content, _run);
+    } else {
+        _content += '<';
+        _content += _run;
+        _content += '>';
+    }
     _content += " Tj\n";
-    _segment.clear();
-}
-
-void PdfCanvas::drawMissingGlyph(double x, double y, const Font& font, Rgb color) {
-    endTextObject();
-    const double em = font.size;
-    setStroke(Stroke{em * 0.05, color});
-    appendRect(QRectF(x + em * 0.08, y - em * 0.66, em * 0.44, em * 0.66));
-    _content += "S\n";
+    _run.clear();
 }
 
 void PdfCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb color) {
-    const TextMetrics& metrics = standardMetrics();
     const double scale = font.size / 1000.0;
-    // The pen: where the run being gathered starts. Its width is only needed when a character
-    // without a glyph follows it, which is rare, so it is added up only then.
+    const Typeface standard =
+        font.face == FontFace::HelveticaBold ? Typeface::HelveticaBold : Typeface::Helvetica;
+    const auto& widths =
+        standard == Typeface::HelveticaBold ? kHelveticaBoldWidths : kHelveticaWidths;
+    // Characters are gathered into runs of one typeface. The pen (where the run being
+    // gathered starts) moves only when the typeface changes, which is rare, so widths are
+    // added up only then.
     double x = start.x();
-    qsizetype runFrom = 0;
-    _segment.clear();
+    double runWidth = 0;
+    Typeface runFace = standard;
+    _run.clear();
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = cp1252::encode(text[i].unicode());
-        if (b == cp1252::kContinuation) continue;
-        if (b == cp1252::kNoGlyph) {
-            const double runX = x;
-            for (qsizetype k = runFrom; k < i; ++k) {
-                if (cp1252::encode(text[k].unicode()) == cp1252::kContinuation) continue;
-                x += metrics.advance(font.face, text[k].unicode()) * scale;
-            }
-            drawTextSegment(runX, start.y(), font, color);
-            drawMissingGlyph(x, start.y(), font, color);
-            x += kNoGlyphAdvance * scale;
-            runFrom = i + 1;
+        const char32_t c = characterAt(text, i);
+        if (c == kSecondHalf) continue;
+        if (c >= 0x20 && c < 0x7F && runFace == standard) {
+            _run.push_back(char(c));  // the common case: plain ASCII in Helvetica
+            runWidth += widths[c];
             continue;
         }
-        _segment.push_back(static_cast<char>(b));
+        const FontChoice::Choice choice = _fonts.choose(font.face, c);
+        if (choice.typeface != runFace) {
+            drawRun(x, start.y(), runFace, font.size, color);
+            x += runWidth * scale;
+            runWidth = 0;
+            runFace = choice.typeface;
+        }
+        if (isStandard(choice.typeface)) {
+            _run.push_back(char(choice.code));
+            runWidth += widths[choice.code];
+        } else {
+            appendHex4(_run, choice.code);
+            runWidth += _fonts.font(choice.typeface).advance(choice.code);
+            _glyphs[std::size_t(choice.typeface)].emplace(choice.code, choice.character);
+        }
     }
-    drawTextSegment(x, start.y(), font, color);
+    drawRun(x, start.y(), runFace, font.size, color);
 }
 
 void PdfCanvas::fillRect(const QRectF& r, Rgb color) {
@@ -383,26 +358,40 @@ void PdfCanvas::drawLine(QPointF from, QPointF to, const Stroke& stroke) {
 
 void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
     if (image.width <= 0 || image.height <= 0) return;
-    endTextObject();
-    HPDF_Image& stored = _haru->images[image.id];
-    if (!stored) {
-        const auto* rgb = reinterpret_cast<const HPDF_BYTE*>(image.rgb.constData());
-        stored = HPDF_LoadRawImageFromMem(_haru->doc, rgb, HPDF_UINT(image.width),
-                                          HPDF_UINT(image.height), HPDF_CS_DEVICE_RGB, 8);
-        check("storing an image");
-        if (!image.alpha.isEmpty()) {
-            const auto* a = reinterpret_cast<const HPDF_BYTE*>(image.alpha.constData());
-            HPDF_Image mask =
-                HPDF_LoadRawImageFromMem(_haru->doc, a, HPDF_UINT(image.width),
-                                         HPDF_UINT(image.height), HPDF_CS_DEVICE_GRAY, 8);
-            check("storing an image's transparency");
-            HPDF_Image_AddSMask(stored, mask);
-            check("attaching an image's transparency");
-        }
+    const qsizetype pixels = qsizetype(image.width) * image.height;
+    if (image.rgb.size() != pixels * 3 ||
+        (!image.alpha.isEmpty() && image.alpha.size() != pixels)) {
+        throw Error({}, QStringLiteral("PDF writing failed: an image's samples do not match its "
+                                       "size (%1 × %2)")
+                            .arg(image.width)
+                            .arg(image.height));
     }
-    const char* name = HPDF_Page_GetXObjectName(_haru->page, stored);
-    check("adding an image to a page");
-    if (!name) throw Error({}, QStringLiteral("PDF writing failed: no image name"));
+    endTextObject();
+    auto stored = std::find_if(_images.begin(), _images.end(),
+                               [&image](const StoredImage& s) { return s.id == image.id; });
+    if (stored == _images.end()) {
+        std::string size = "/Width ";
+        appendInt(size, image.width);
+        size += " /Height ";
+        appendInt(size, image.height);
+        size += " /BitsPerComponent 8";
+        const int object = _file.reserve();
+        std::string entries = "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceRGB";
+        if (!image.alpha.isEmpty()) {
+            // The transparency as a soft mask: a grey image of the alpha samples.
+            const int mask = _file.reserve();
+            _file.addStream(
+                mask, "/Type /XObject /Subtype /Image " + size + " /ColorSpace /DeviceGray",
+                std::string_view(image.alpha.constData(), std::size_t(pixels)), kCompression);
+            entries += " /SMask ";
+            appendReference(entries, mask);
+        }
+        _file.addStream(object, entries,
+                        std::string_view(image.rgb.constData(), std::size_t(pixels) * 3),
+                        kCompression);
+        _images.push_back(StoredImage{image.id, object});
+        stored = _images.end() - 1;
+    }
     // The image's own graphics state, so that its matrix does not stay behind.
     _content += "q\n";
     appendNumber(_content, rect.width());
@@ -410,28 +399,157 @@ void PdfCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
     appendNumber(_content, rect.height());
     _content += ' ';
     appendPoint(rect.left(), rect.bottom());
-    _content += "cm\n/";
-    _content += name;
+    _content += "cm\n/Im";
+    appendInt(_content, static_cast<long long>(stored - _images.begin()) + 1);
     _content += " Do\nQ\n";
 }
 
-QByteArray PdfCanvas::toBytes() {
-    HPDF_SaveToStream(_haru->doc);
-    check("serialising the document");
-    const HPDF_UINT32 size = HPDF_GetStreamSize(_haru->doc);
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    HPDF_UINT32 read = size;
-    const HPDF_STATUS status =
-        HPDF_ReadFromStream(_haru->doc, reinterpret_cast<HPDF_BYTE*>(out.data()), &read);
-    // Reaching the end of the stream is reported like an error; it is not one here.
-    if (status == HPDF_STREAM_EOF && _haru->error.code == HPDF_STREAM_EOF) _haru->error = {};
-    check("reading the serialised document");
-    if (read != size) {
-        throw Error({}, QStringLiteral("PDF writing failed: read %1 of %2 bytes of the document")
-                            .arg(read)
-                            .arg(size));
+int PdfCanvas::writeEmbeddedFont(Typeface typeface) {
+    const TrueTypeFont& font = _fonts.font(typeface);
+    const GlyphUse& use = _glyphs[std::size_t(typeface)];
+    std::set<std::uint16_t> glyphs;
+    for (const auto& entry : use) glyphs.insert(entry.first);
+    const QByteArray program = font.subset(glyphs);
+    const std::string name = subsetTag(typeface, use) + "+" + font.postScriptName().toStdString();
+
+    const int file = _file.reserve();
+    std::string entries = "/Length1 ";
+    appendInt(entries, program.size());
+    _file.addStream(file, entries,
+                    std::string_view(program.constData(), std::size_t(program.size())),
+                    kCompression);
+
+    const TrueTypeFont::Metrics& m = font.metrics();
+    std::string descriptor =
+        "<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [";
+    for (double v : {m.xMin, m.yMin, m.xMax, m.yMax}) {
+        appendNumber(descriptor, v, 0);
+        descriptor += ' ';
     }
-    return out;
+    descriptor.back() = ']';
+    descriptor += " /ItalicAngle 0 /Ascent ";
+    appendNumber(descriptor, m.ascent, 0);
+    descriptor += " /Descent ";
+    appendNumber(descriptor, m.descent, 0);
+    descriptor += " /CapHeight ";
+    appendNumber(descriptor, m.capHeight, 0);
+    descriptor += " /StemV 80 /FontFile2 ";
+    appendReference(descriptor, file);
+    descriptor += " >>";
+    const int descriptorObject = _file.reserve();
+    _file.add(descriptorObject, descriptor);
+
+    // The widths of the glyphs drawn, consecutive glyphs in one list.
+    std::string widths = "[";
+    std::optional<std::uint16_t> previous;
+    for (std::uint16_t glyph : glyphs) {
+        if (previous && *previous + 1 == glyph) {
+            widths += ' ';
+        } else {
+            if (previous) widths += "] ";
+            appendInt(widths, glyph);
+            widths += " [";
+        }
+        appendNumber(widths, font.advance(glyph));
+        previous = glyph;
+    }
+    if (previous) widths += ']';
+    widths += ']';
+    std::string cidFont = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 "
+                          ">> /FontDescriptor ";
+    appendReference(cidFont, descriptorObject);
+    cidFont += " /W " + widths + " /CIDToGIDMap /Identity >>";
+    const int cidObject = _file.reserve();
+    _file.add(cidObject, cidFont);
+
+    const int toUnicode = _file.reserve();
+    _file.addStream(toUnicode, "", toUnicodeMap(use), kCompression);
+
+    std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
+                        " /Encoding /Identity-H /DescendantFonts [";
+    appendReference(type0, cidObject);
+    type0 += "] /ToUnicode ";
+    appendReference(type0, toUnicode);
+    type0 += " >>";
+    const int object = _file.reserve();
+    _file.add(object, type0);
+    return object;
+}
+
+int PdfCanvas::writeResources() {
+    std::string fonts;
+    for (int t = 0; t < kTypefaceCount; ++t) {
+        if (!_used[std::size_t(t)]) continue;
+        const auto typeface = Typeface(t);
+        int object = 0;
+        if (isStandard(typeface)) {
+            object = _file.reserve();
+            _file.add(object, typeface == Typeface::HelveticaBold
+                                  ? "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold "
+                                    "/Encoding /WinAnsiEncoding >>"
+                                  : "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                    "/Encoding /WinAnsiEncoding >>");
+        } else {
+            object = writeEmbeddedFont(typeface);
+        }
+        fonts += " /" + fontName(typeface) + ' ';
+        appendReference(fonts, object);
+    }
+    std::string resources = "<< /ProcSet [/PDF /Text /ImageB /ImageC /ImageI]";
+    if (!fonts.empty()) resources += " /Font <<" + fonts + " >>";
+    if (!_images.empty()) {
+        resources += " /XObject <<";
+        for (std::size_t i = 0; i < _images.size(); ++i) {
+            resources += " /Im";
+            appendInt(resources, static_cast<long long>(i) + 1);
+            resources += ' ';
+            appendReference(resources, _images[i].object);
+        }
+        resources += " >>";
+    }
+    resources += " >>";
+    _file.add(_resources, resources);
+    return _resources;
+}
+
+void PdfCanvas::writeInfo() {
+    std::string info = "<<";
+    auto entry = [&info](const char* key, const QString& value) {
+        if (value.isEmpty()) return;
+        info += " /";
+        info += key;
+        info += ' ';
+        appendTextString(info, value);
+    };
+    entry("Title", _info.title);
+    entry("Author", _info.author);
+    entry("Creator", _info.creator);
+    if (_info.created.isValid()) {
+        info += " /CreationDate ";
+        appendLiteral(info, pdfDate(_info.created));
+    }
+    info += " >>";
+    _file.add(_infoObject, info);
+}
+
+QByteArray PdfCanvas::toBytes() {
+    writeResources();
+    std::string tree = "<< /Type /Pages /Kids [";
+    for (std::size_t i = 0; i < _pages.size(); ++i) {
+        if (i) tree += ' ';
+        appendReference(tree, _pages[i]);
+    }
+    tree += "] /Count ";
+    appendInt(tree, static_cast<long long>(_pages.size()));
+    tree += " >>";
+    _file.add(_pageTree, tree);
+    std::string catalogue = "<< /Type /Catalog /Pages ";
+    appendReference(catalogue, _pageTree);
+    catalogue += " >>";
+    _file.add(_catalogue, catalogue);
+    writeInfo();
+    return _file.finish(_catalogue, _infoObject);
 }
 
 }  // namespace qr::layout

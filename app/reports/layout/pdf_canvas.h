@@ -1,25 +1,30 @@
 #pragma once
 
 #include <QByteArray>
+#include <array>
 #include <cstdint>
-#include <memory>
+#include <map>
+#include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 #include "reports/layout/canvas.h"
+#include "reports/layout/document.h"
+#include "reports/layout/font_choice.h"
+#include "reports/layout/pdf_file.h"
 
 namespace qr::layout {
 
-class TextMetrics;
-
-/// A canvas that writes a PDF with libharu, using the standard Helvetica fonts (not
-/// embedded) in WinAnsiEncoding. Text is converted to CP1252 here; a character CP1252 lacks
-/// is drawn as an empty box of about its size, so no text can make a report fail.
-/// libharu's errors are sticky, so the first one is recorded and raised as qr::Error and the
-/// document is given up.
+/// A canvas that writes a PDF file. Text is set in the standard Helvetica fonts (not
+/// embedded, WinAnsiEncoding) wherever Windows-1252 has the character, and in embedded
+/// subsets of the fallback fonts of FontChoice otherwise (Type 0 fonts with Identity-H
+/// encoding and a ToUnicode map, so that copying and searching give the real text). Each page
+/// is written, compressed, when it ends; fonts, images and the page tree when the document is
+/// turned into bytes. Failures are raised as qr::Error.
 class PdfCanvas final : public Canvas {
 public:
-    PdfCanvas();
+    /// A canvas drawing with `fonts`, which must outlive it.
+    explicit PdfCanvas(const FontChoice& fonts = FontChoice::installed());
     ~PdfCanvas() override;
     PdfCanvas(const PdfCanvas&) = delete;
     PdfCanvas& operator=(const PdfCanvas&) = delete;
@@ -34,35 +39,55 @@ public:
     void drawLine(QPointF from, QPointF to, const Stroke& stroke) override;
     void drawImage(const QRectF& rect, const RasterImage& image) override;
 
-    /// Serialises the document and returns the PDF file's bytes.
+    /// What the information dictionary says; set before `toBytes`.
+    void setInfo(DocumentInfo info) { _info = std::move(info); }
+    /// Ends the document and returns the PDF file's bytes. Call once.
     QByteArray toBytes();
 
 private:
-    struct Haru;
+    // Glyphs drawn in an embedded typeface, and the character each one stands for.
+    using GlyphUse = std::map<std::uint16_t, char32_t>;
 
-    void check(const char* action);
     void endTextObject();
     void setFill(Rgb color);
     void setStroke(const Stroke& stroke);
     void appendColour(Rgb color);
     void appendPoint(double x, double y);
     void appendRect(const QRectF& rect);
-    void drawTextSegment(double x, double y, const Font& font, Rgb color);
-    void drawMissingGlyph(double x, double y, const Font& font, Rgb color);
+    void drawRun(double x, double y, Typeface typeface, double size, Rgb color);
+    int writeEmbeddedFont(Typeface typeface);
+    int writeResources();
+    void writeInfo();
     double pdfY(double y) const { return _pageHeight - y; }
 
-    std::unique_ptr<Haru> _haru;
+    const FontChoice& _fonts;
+    PdfFile _file;
+    int _catalogue = 0;
+    int _pageTree = 0;
+    int _resources = 0;
+    int _infoObject = 0;
+    std::vector<int> _pages;
+    std::array<bool, kTypefaceCount> _used{};
+    std::array<GlyphUse, kTypefaceCount> _glyphs;
+    struct StoredImage {
+        std::uint64_t id;
+        int object;
+    };
+    std::vector<StoredImage> _images;  // in the order first drawn
+    DocumentInfo _info;
+
+    QSizeF _pageSize;
     double _pageHeight = 0;
-    std::string _content;     // the current page's operators
-    std::string _compressed;  // reused for each page's compressed operators
+    std::string _content;  // the current page's operators
     // The state the operators written so far leave, so that unchanged settings are not
     // written again.
     bool _inText = false;
     QPointF _line;  // where the current text line starts, as the viewer computes it
-    std::optional<Font> _font;
+    std::optional<Typeface> _typeface;
+    double _fontSize = 0;
     std::optional<Rgb> _fill;
     std::optional<Stroke> _stroke;
-    std::string _segment;  // CP1252 bytes of the text run being drawn, reused between calls
+    std::string _run;  // the string operand of the run being gathered, reused between calls
 };
 
 }  // namespace qr::layout

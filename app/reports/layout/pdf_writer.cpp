@@ -9,6 +9,7 @@ namespace qr::layout {
 QByteArray renderPdf(const Document& document) {
     const std::vector<PageLayout> pages = document.layout();
     PdfCanvas canvas;
+    canvas.setInfo(document.info());
     document.draw(pages, canvas);
     return canvas.toBytes();
 }

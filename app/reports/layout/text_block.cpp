@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "reports/layout/canvas.h"
+#include "reports/layout/font_choice.h"
 
 namespace qr::layout {
 
@@ -34,7 +35,10 @@ void collectGlyphs(const std::vector<Span>& spans, const TextMetrics& metrics,
             const char16_t c = data[i].unicode();
             const GlyphClass cls =
                 c == u'\n' ? kNewline : (QChar::isSpace(c) && c != 0xA0 ? kSpace : kChar);
-            const double w = cls == kNewline ? 0 : metrics.advance(span.font.face, c) * scale;
+            const double w =
+                cls == kNewline
+                    ? 0
+                    : metrics.advance(span.font.face, characterAt(span.text, i)) * scale;
             out.push_back(Glyph{s, i, w, cls});
         }
     }
@@ -176,7 +180,9 @@ private:
 };
 
 TextBlock::TextBlock(std::vector<Span> spans, TextOptions options)
-    : _spans(std::move(spans)), _options(options) {}
+    : _spans(std::move(spans)), _options(options) {
+    for (Span& span : _spans) span.text = composed(std::move(span.text));
+}
 
 const TextBlock::Layout& TextBlock::layoutFor(double innerWidth) const {
     if (_layout.width == innerWidth) return _layout;
@@ -230,7 +236,7 @@ bool TextBlock::drawOneLine(Canvas& canvas, const QRectF& rect, const QString& t
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = data[i].unicode();
         if (c == u'\n') return false;
-        width += metrics.advance(font.face, c) * scale;
+        width += metrics.advance(font.face, characterAt(text, i)) * scale;
         if (!(QChar::isSpace(c) && c != 0xA0)) {
             kept = width;
             keptLength = i + 1;

@@ -6,18 +6,15 @@
 
 namespace qr::layout {
 
-/// How wide a character the fonts cannot show is drawn (as an empty box), in 1/1000 em.
-inline constexpr double kNoGlyphAdvance = 600;
-
 /// Text widths, kept behind an interface so layout tests can use simple fixed widths while
 /// real documents use the widths the PDF viewer will use.
 class TextMetrics {
 public:
     virtual ~TextMetrics() = default;
 
-    /// The advance of one UTF-16 code unit in 1/1000 em. The second half of a surrogate pair
-    /// advances 0, so a pair counts as one (boxed) character.
-    virtual double advance(FontFace face, char16_t c) const = 0;
+    /// The advance of one character in 1/1000 em. Callers walk texts with `characterAt`: the
+    /// second half of a surrogate pair (kSecondHalf) advances 0, so a pair counts once.
+    virtual double advance(FontFace face, char32_t c) const = 0;
 
     /// The width of a text in points at the font's size.
     double width(const Font& font, QStringView text) const;
@@ -28,14 +25,15 @@ public:
 class FixedMetrics final : public TextMetrics {
 public:
     explicit FixedMetrics(double advancePerMille = 500) : _advance(advancePerMille) {}
-    double advance(FontFace face, char16_t c) const override;
+    double advance(FontFace face, char32_t c) const override;
 
 private:
     double _advance;
 };
 
-/// The Helvetica and Helvetica-Bold widths as libharu reports them for WinAnsiEncoding,
-/// read once per process. Text blocks use these unless given other metrics.
+/// The widths the PDF is drawn with: Helvetica and Helvetica-Bold for what Windows-1252 has,
+/// and for other characters the font FontChoice::installed() draws them in. Text blocks use
+/// these unless given other metrics.
 const TextMetrics& standardMetrics();
 
 }  // namespace qr::layout

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "reports/layout/font_choice.h"
 #include "reports/layout/text_block.h"
 
 namespace qr::layout {
@@ -39,7 +40,9 @@ std::optional<double> oneLineHeight(const QString& text, const Font& font, doubl
 
 TextRowBlock::TextRowBlock(std::shared_ptr<const TextRowStyle> style, std::vector<QString> texts,
                            Rgb color)
-    : _style(std::move(style)), _texts(std::move(texts)), _color(color) {}
+    : _style(std::move(style)), _texts(std::move(texts)), _color(color) {
+    for (QString& text : _texts) text = composed(std::move(text));
+}
 
 Font TextRowBlock::fontFor(const QString& text) const {
     const double size = _style->sizeFor ? _style->sizeFor(text) : _style->size;

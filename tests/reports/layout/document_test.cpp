@@ -292,5 +292,35 @@ TEST(PaginationTest, ASplitKeptBlockKeepsOnlyItsTail) {
     EXPECT_TRUE(named(QStringLiteral("n"), kept)->keepsWithNext()) << "a name keeps the ask";
 }
 
+// Lines of a group carry its heading: a page that one of them opens shows the heading first,
+// a page that opens with something else shows none.
+TEST(PaginationTest, ABlockThatOpensAPageHasItsContinuationHeadingAbove) {
+    Document document(tinyPage());  // 80 points of content: six 12-point lines, or 5 + heading
+    document.add(fixedText(QStringLiteral("G")));
+    const BlockPtr heading = fixedText(QStringLiteral("G (continued)"));
+    for (int i = 0; i < 12; ++i)
+        document.add(continuing(fixedText(QStringLiteral("g%1").arg(i)), heading));
+    document.add(fixedText(QStringLiteral("H")));
+    for (int i = 0; i < 4; ++i) document.add(fixedText(QStringLiteral("h%1").arg(i)));
+    RecordingCanvas canvas;
+    document.draw(canvas);
+    const std::vector<QStringList> pages = textsByPage(canvas);
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0], (QStringList{"G", "g0", "g1", "g2", "g3", "g4"}));
+    EXPECT_EQ(pages[1], (QStringList{"G (continued)", "g5", "g6", "g7", "g8", "g9"}));
+    EXPECT_EQ(pages[2], (QStringList{"G (continued)", "g10", "g11", "H", "h0", "h1"}));
+    EXPECT_EQ(pages[3], (QStringList{"h2", "h3"}));
+}
+
+TEST(PaginationTest, AContinuationHeadingGivesWayToABlockThatFillsAPage) {
+    Document document(tinyPage());
+    document.add(solid(70));
+    document.add(continuing(solid(75, QStringLiteral("tall line")), fixedText("G (continued)")));
+    RecordingCanvas canvas;
+    document.draw(canvas);
+    EXPECT_EQ(canvas.pageCount(), 2);
+    EXPECT_TRUE(canvas.texts().isEmpty()) << "the heading would push the line off an empty page";
+}
+
 }  // namespace
 }  // namespace qr::layout

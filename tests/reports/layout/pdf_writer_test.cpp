@@ -125,6 +125,8 @@ protected:
     QString _path;
 };
 
+// Helvetica as the standard fonts, never embedded; the Ω, which Windows-1252 lacks, from an
+// embedded subset of DejaVu Sans.
 TEST_F(PdfWriterTest, UsesTheStandardHelveticaFontsWithoutEmbedding) {
     const ToolRun run = runTool("pdffonts", {_path});
     ASSERT_EQ(run.exitCode, 0);
@@ -132,13 +134,19 @@ TEST_F(PdfWriterTest, UsesTheStandardHelveticaFontsWithoutEmbedding) {
     for (const QString& line : run.out.split('\n').mid(2)) {
         const QStringList cols = line.simplified().split(' ');
         if (cols.size() < 7) continue;
-        fonts << cols[0];
+        fonts << cols[0].section('+', -1);
+        if (cols[0].contains('+')) {
+            EXPECT_EQ(cols[1] + " " + cols[2] + " " + cols[3], "CID TrueType Identity-H")
+                << line.toStdString();
+            EXPECT_EQ(cols.mid(4, 3), (QStringList{"yes", "yes", "yes"})) << line.toStdString();
+            continue;
+        }
         EXPECT_EQ(cols[1] + " " + cols[2], "Type 1") << line.toStdString();
         EXPECT_EQ(cols[3], "WinAnsi") << line.toStdString();
         EXPECT_EQ(cols[4], "no") << "embedded: " << line.toStdString();
     }
     fonts.sort();
-    EXPECT_EQ(fonts, (QStringList{"Helvetica", "Helvetica-Bold"}));
+    EXPECT_EQ(fonts, (QStringList{"DejaVuSans", "Helvetica", "Helvetica-Bold"}));
 }
 
 TEST_F(PdfWriterTest, ReaderGetsTheTextsBackIncludingWinAnsiSigns) {
@@ -146,8 +154,8 @@ TEST_F(PdfWriterTest, ReaderGetsTheTextsBackIncludingWinAnsiSigns) {
     ASSERT_EQ(run.exitCode, 0);
     const QString& out = run.out;
     for (const char* expected :
-         {"Appliance Register Report", "Leakage mW² measured at 25 °C – résumé", "T-0", "T-149",
-          "TOTAL-TESTED: 150", "FAIL"}) {
+         {"Appliance Register Report", "Leakage mW² measured at 25 °C – résumé, 5 Ω", "T-0",
+          "T-149", "TOTAL-TESTED: 150", "FAIL"}) {
         EXPECT_TRUE(out.contains(QString::fromUtf8(expected))) << expected;
     }
     const QStringList pages = out.split('\f', Qt::SkipEmptyParts);

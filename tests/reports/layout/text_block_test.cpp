@@ -207,7 +207,6 @@ TEST(StandardMetricsTest, UsesHelveticaWidthsInWinAnsi) {
     EXPECT_EQ(m.advance(FontFace::Helvetica, u'°'), 400);
     EXPECT_EQ(m.advance(FontFace::Helvetica, u'²'), 333);
     EXPECT_EQ(m.advance(FontFace::Helvetica, u'€'), 556);
-    EXPECT_EQ(m.advance(FontFace::Helvetica, u'Ω'), kNoGlyphAdvance);
     EXPECT_DOUBLE_EQ(m.width(Font::normal(10), u"ii"), 4.44);
 }
 
