@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kFindingsInStrictRun = 3;
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qPrintable(message));
@@ -71,8 +72,13 @@ int main(int argc, char** argv) {
                        "Columns of an export from another package are otherwise matched as last "
                        "chosen in the window, or guessed."),
         QStringLiteral("COLUMN=FIELD"));
+    QCommandLineOption strict(
+        QStringLiteral("strict"),
+        QStringLiteral("Stop with exit code 3, writing nothing, when the check of the data finds "
+                       "something that will not read as most likely meant (each finding is "
+                       "printed as a warning line, as without this option)."));
     parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
-                       companyEmail, companyPhone, logo, report, map});
+                       companyEmail, companyPhone, logo, report, map, strict});
     parser.addPositionalArgument(QStringLiteral("CSV"), QStringLiteral("Instrument exports."),
                                  QStringLiteral("CSV..."));
 
@@ -108,6 +114,7 @@ int main(int argc, char** argv) {
     options.companyEmail = optional(companyEmail);
     options.companyPhone = optional(companyPhone);
     options.logoFile = optional(logo);
+    options.strict = parser.isSet(strict);
     for (const QString& name : parser.values(report)) {
         std::optional<qr::ReportKind> kind = qr::batch::reportByName(name);
         if (!kind) return usageError(QStringLiteral("unknown report '%1'").arg(name));
@@ -134,6 +141,9 @@ int main(int argc, char** argv) {
             [](const QString& warning) {
                 std::fprintf(stderr, "quorvane_batch: warning: %s\n", qPrintable(warning));
             });
+    } catch (const qr::batch::FindingsStopRun& e) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
+        return kFindingsInStrictRun;
     } catch (const qr::Error& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
         return 1;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "pages/check_data_page.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
@@ -285,8 +286,9 @@ void ColumnMatchPage::next() {
     // pressing Next again starts from the same columns.
     runInBackground<QString>(
         this,
-        [job = _job, store, proposal = _proposal, match] {
+        [job = _job, store, proposal = _proposal, match](const CancelToken& cancel) {
             job->applyColumnMatch(proposal, match);
+            CheckDataPage::readAndCheck(*job, cancel);
             try {
                 columns::rememberMatch(*store, proposal.columns, match);
             } catch (const Error& error) {
@@ -304,7 +306,7 @@ void ColumnMatchPage::next() {
                 return;
             }
             if (!isShownScreen(this)) return;
-            Navigator::of(this)->pushNamed(QStringLiteral("/site_details"), jobArgument(_job));
+            Navigator::of(this)->pushNamed(CheckDataPage::nextRoute(*_job), jobArgument(_job));
             if (!outcome.value->isEmpty()) {
                 showMessage(
                     this, QStringLiteral("Could not remember the column match. ") + *outcome.value,

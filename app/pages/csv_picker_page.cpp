@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/job/job.h"
+#include "pages/check_data_page.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "widgets/assets.h"
@@ -238,8 +239,9 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     // The screen that comes next: the column match when the export's columns need it.
     auto merge = [job, matchColumns](const CancelToken& cancel) {
         job->merge(cancel);
-        return matchColumns || job->needsColumnMatch() ? QStringLiteral("/column_match")
-                                                       : QStringLiteral("/site_details");
+        if (matchColumns || job->needsColumnMatch()) return QStringLiteral("/column_match");
+        CheckDataPage::readAndCheck(*job, cancel);
+        return CheckDataPage::nextRoute(*job);
     };
     runInBackground<QString>(this, merge, [this, job](TaskOutcome<QString> outcome) {
         _merging = false;
@@ -250,8 +252,9 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
             return;
         }
         if (!isShownScreen(this)) return;
-        // Shown at the bottom of the window, where it stays while the job goes on.
-        if (!job->warnings().isEmpty()) {
+        // Shown at the bottom of the window, where it stays while the job goes on; the check
+        // screen lists them itself.
+        if (!job->warnings().isEmpty() && *outcome.value != QLatin1String("/check_data")) {
             showMessage(this, job->warnings().join(QLatin1Char('\n')), MessageBar::Kind::Warning);
         }
         Navigator::of(this)->pushNamed(*outcome.value, jobArgument(job));

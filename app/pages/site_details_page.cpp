@@ -107,7 +107,8 @@ void SiteDetailsPage::next() {
     runInBackground<bool>(
         this,
         [job = _job](const CancelToken& cancel) {
-            job->readRows(cancel);
+            // Rows the check read at "Continue" are the ones to go on with.
+            if (!job->rows()) job->readRows(cancel);
             return true;
         },
         [this, warningsBefore](TaskOutcome<bool> outcome) {

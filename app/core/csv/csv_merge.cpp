@@ -1,6 +1,10 @@
 #include "core/csv/csv_merge.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <vector>
 
 #include "core/csv/csv_dialect.h"
@@ -76,52 +80,117 @@ void appendPlaced(QByteArrayView line, const std::vector<int>& target, int colum
     }
 }
 
+// The sizes that more than one of the files has: only files of such a size can repeat
+// another's bytes, and only they are hashed.
+QSet<qint64> sharedSizes(const QStringList& paths) {
+    QSet<qint64> seen;
+    QSet<qint64> shared;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile()) continue;
+        if (seen.contains(info.size())) shared.insert(info.size());
+        seen.insert(info.size());
+    }
+    return shared;
+}
+
 }  // namespace
 
-QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings) {
+void LineOrigins::add(qsizetype mergedLine, int source, qsizetype line) {
+    if (!_runs.empty()) {
+        const Run& last = _runs.back();
+        if (last.source == source && line - last.line == mergedLine - last.mergedLine) return;
+    }
+    _runs.push_back({mergedLine, source, line});
+}
+
+LineOrigins::Origin LineOrigins::at(qsizetype mergedLine) const {
+    auto after =
+        std::upper_bound(_runs.begin(), _runs.end(), mergedLine,
+                         [](qsizetype line, const Run& run) { return line < run.mergedLine; });
+    if (after == _runs.begin()) return {-1, mergedLine};
+    const Run& run = *(after - 1);
+    return {run.source, run.line + (mergedLine - run.mergedLine)};
+}
+
+QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings, MergeDetails* details) {
     std::optional<MergedColumns> columns;
     QString firstFile;
     QByteArray body;
     bool firstLine = true;
-    for (const QString& path : paths) {
+    qsizetype mergedLine = 1;
+    const QSet<qint64> shared = sharedSizes(paths);
+    QList<QByteArray> digests;
+    MergeDetails made;
+    for (int source = 0; source < paths.size(); ++source) {
+        const QString& path = paths[source];
+        csv::ExportNotes notes;
+        notes.path = path;
+        made.sameAs.append(-1);
         std::optional<QByteArray> bytes = fileio::readIfExists(path);
-        if (!bytes) continue;
-        body.reserve(body.size() + bytes->size());
+        digests.append(QByteArray());
+        if (!bytes || bytes->isEmpty()) {
+            made.notes.append(notes);
+            continue;
+        }
+        if (shared.contains(bytes->size())) {
+            digests[source] = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
+            made.sameAs[source] = int(digests.indexOf(digests[source]));
+            if (made.sameAs[source] == source) made.sameAs[source] = -1;
+        }
+        const csv::ExportText text = csv::ExportText::decode(std::move(*bytes), path);
+        notes = csv::ExportNotes::of(text);
+        if (warnings) warnings->append(text.readingWarnings());
+        if (!text.hasHeader()) {
+            made.notes.append(notes);
+            continue;
+        }
+        body.reserve(body.size() + text.text().size());
         std::vector<int> target;  // empty while the file's header equals the first file's
-        fileio::forEachUtf8LineBytes(*bytes, path, [&](QByteArrayView line, qsizetype number) {
-            if (number == 1) {
-                if (!columns) {
-                    columns.emplace(line);
-                    firstFile = path;
-                    return;
-                }
-                if (columns->isFirstHeader(line)) return;
-                target = columns->place(line);
-                if (warnings) {
-                    warnings->append(QStringLiteral("%1: its columns differ from %2's; its rows "
-                                                    "were matched by column name")
-                                         .arg(path, firstFile));
-                }
-                return;
+        QByteArray header;
+        text.appendAsCommaLine(text.header(), header);
+        if (!columns) {
+            columns.emplace(header);
+            firstFile = path;
+        } else if (!columns->isFirstHeader(header)) {
+            target = columns->place(header);
+            if (warnings) {
+                warnings->append(QStringLiteral("%1: its columns differ from %2's; its rows "
+                                                "were matched by column name")
+                                     .arg(path, firstFile));
             }
+        }
+        csv::RecordCursor cursor = text.body();
+        csv::Record record;
+        QByteArray line;
+        while (text.next(cursor, record) == csv::ExportText::Step::Read) {
+            notes.note(text, record);
+            made.origins.add(++mergedLine, source, record.line);
             if (!firstLine) body.append('\n');
             firstLine = false;
-            if (target.empty() || line.isEmpty()) {
-                body.append(line);
+            if (target.empty() || record.bytes.isEmpty()) {
+                text.appendAsCommaLine(record, body);
             } else {
+                line.clear();
+                text.appendAsCommaLine(record, line);
                 appendPlaced(line, target, columns->count(), body);
             }
-        });
+        }
+        // Warned of after the columns, once the quotes of every record are known.
+        if (warnings) warnings->append(notes.warnings().mid(notes.reading.size()));
+        made.notes.append(notes);
     }
+    if (details) *details = std::move(made);
     if (!columns) return QByteArray();
     QByteArray out = columns->header();
     if (!body.isEmpty() || !firstLine) out.append('\n').append(body);
     return out;
 }
 
-QString mergeCsvFiles(const QStringList& paths, const QString& folder, QStringList* warnings) {
+QString mergeCsvFiles(const QStringList& paths, const QString& folder, QStringList* warnings,
+                      MergeDetails* details) {
     if (paths.isEmpty()) return QString();
-    QByteArray text = mergedCsvText(paths, warnings);
+    QByteArray text = mergedCsvText(paths, warnings, details);
     // The documents folder is looked up only once the inputs have been read.
     QString path =
         (folder.isEmpty() ? platform::documentsPath() : folder) + QStringLiteral("/merged.csv");

@@ -1,6 +1,7 @@
 #include "core/job/job.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <utility>
 
 #include "core/csv/csv_dialect.h"
@@ -28,6 +29,8 @@ std::shared_ptr<Job> Job::fromMerged(const QString& mergedPath) {
 std::shared_ptr<Job> Job::fromRows(SharedRows rows, const QString& mergedPath) {
     auto job = fromMerged(mergedPath);
     job->_rows = rows ? std::move(rows) : std::make_shared<Rows>();
+    job->_rowCount = job->_rows->size();
+    job->_places = RowPlaces({mergedPath}, LineOrigins(), {});
     job->_locations = std::make_unique<LocationEditorController>(mergedPath, job->_rows);
     job->_locations->outputFolder = job->_workFolder;
     return job;
@@ -66,7 +69,8 @@ void Job::merge(const CancelToken& cancel) {
     if (!_checked) checkExports();
     cancel.throwIfCancelled();
     QStringList mergeWarnings;
-    const QString merged = mergeCsvFiles(*_checked, _workFolder, &mergeWarnings);
+    MergeDetails details;
+    const QString merged = mergeCsvFiles(*_checked, _workFolder, &mergeWarnings, &details);
     for (const QString& warning : mergeWarnings) warn(warning);
     if (merged.isEmpty() || fileio::readIfExists(merged).value_or(QByteArray()).isEmpty()) {
         // Not even a header line: there is no job to write.
@@ -76,11 +80,16 @@ void Job::merge(const CancelToken& cancel) {
     }
     _mergedPath = merged;
     _firstExport = _checked->value(0);
+    _merged = std::move(details);
     forgetRows();
 }
 
 void Job::forgetRows() {
     _rows.reset();
+    _rowCount = 0;
+    _places = RowPlaces();
+    _dateOrders = DateOrders();
+    _findings.clear();
     _locations.reset();
     _correctedPath.clear();
     _madeRecords.reset();
@@ -110,8 +119,21 @@ bool Job::applyColumnMatch(const columns::Proposal& proposal, const columns::Mat
 
 void Job::readRows(const CancelToken& cancel) {
     cancel.throwIfCancelled();
-    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath));
+    CsvParser::Details details;
+    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath, &details));
     cancel.throwIfCancelled();
+    if (_merged.notes.isEmpty()) {
+        // A job that starts from a merged export: the file is the export, and what reading it
+        // met is told here.
+        _places = RowPlaces({_mergedPath}, LineOrigins(), std::move(details.rowLines));
+        _notes = {details.notes};
+        for (const QString& warning : details.notes.warnings()) warn(warning);
+    } else {
+        _places = RowPlaces(*_checked, _merged.origins, std::move(details.rowLines));
+        _notes = _merged.notes;
+    }
+    _rowCount = rows->size();
+    _dateOrders = dateOrdersOf(*rows, _places);
     if (rows->isEmpty()) {
         const QString files = _exports.join(QStringLiteral(", "));
         warn(files +
@@ -129,11 +151,25 @@ void Job::readRows(const CancelToken& cancel) {
     _rowsReleased = false;
 }
 
-QStringList Job::checkData(const PrintableCheck& printable) const {
+QList<Finding> Job::checkData(const PrintableCheck& printable) {
     if (!_rows) return {};
-    // Lines are counted in the merged export, which is the export itself when there is one.
-    const QString file = _checked && _checked->size() == 1 ? _checked->front() : _mergedPath;
-    return unprintableCharacters(*_rows, file, printable);
+    CheckInput input;
+    input.places = &_places;
+    input.notes = _notes;
+    input.sameAs = _merged.sameAs;
+    input.dateOrders = &_dateOrders;
+    input.printable = printable;
+    _findings = checkRows(*_rows, input);
+    return _findings;
+}
+
+void Job::applyDateOrders(QList<Appliance>& records) const {
+    const bool any = std::any_of(_dateOrders.order.begin(), _dateOrders.order.end(),
+                                 [](DateOrder o) { return o == DateOrder::MonthFirst; });
+    // The records are the rows, one for one, in order; a list of another length is not.
+    if (!any || records.size() != _rowCount) return;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        records[i].dateOrder = _dateOrders.of(_places.at(i).file);
 }
 
 QString Job::saveCorrectedCsv() {
@@ -151,6 +187,7 @@ void Job::acceptLocationsAsFound(const CancelToken& cancel) {
     QString corrected;
     runSideBySide([&] { made = appliancesFromRows(std::as_const(*_rows)); },
                   [&] { corrected = _locations->saveCorrectedCsv(*_rows); });
+    applyDateOrders(made);
     _correctedPath = corrected;
     _madeRecords = std::move(made);
     _rows->clear();
@@ -179,10 +216,14 @@ bool Job::rowsReadBackAsTheyAre() const {
 QList<Appliance> Job::records(const CancelToken& cancel) {
     cancel.throwIfCancelled();
     if (_madeRecords) return *std::exchange(_madeRecords, std::nullopt);
+    QList<Appliance> records;
     if (_rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre())) {
-        return appliancesFromRows(std::as_const(*_rows));
+        records = appliancesFromRows(std::as_const(*_rows));
+    } else {
+        records = parseCsvToAppliances(_correctedPath);
     }
-    return parseCsvToAppliances(_correctedPath);
+    applyDateOrders(records);
+    return records;
 }
 
 SaveAllResult Job::saveAll(QList<Appliance> records, const SiteDetails& site,

@@ -10,9 +10,11 @@
 #include <optional>
 
 #include "core/columns/column_match.h"
+#include "core/csv/csv_merge.h"
 #include "core/csv/shared_rows.h"
+#include "core/job/data_check.h"
+#include "core/job/findings.h"
 #include "core/job/save_all.h"
-#include "core/job/unprintable_characters.h"
 #include "core/locations/location_editor_controller.h"
 #include "core/records/appliance.h"
 #include "platform/cancel.h"
@@ -32,7 +34,8 @@ namespace qr::job {
 /// 2. the column match of an export from another package: `matchColumns` (remembered or
 ///    guessed, with matches set by hand on top) or `proposeColumnMatch` / `applyColumnMatch`
 ///    (chosen on a screen);
-/// 3. `readRows`: the merged export read into rows;
+/// 3. `readRows`: the merged export read into rows, each row knowing the export and the line it
+///    came from, and each export's date order found;
 /// 4. `checkData`: what will not read as the user most likely meant;
 /// 5. the location clean-up on `locations()` and the corrected CSV (`saveCorrectedCsv`, or
 ///    `acceptLocationsAsFound` for a job without a screen);
@@ -74,8 +77,10 @@ public:
     void checkExports();
     /// Merges the exports (checked first, if `checkExports` has not run) into "merged.csv" in
     /// the work folder; an export whose columns differ from the first one's has its rows placed
-    /// by column name, with a warning. Throws qr::Error naming the file at the first failure,
-    /// and when no export holds even a header line.
+    /// by column name, with a warning, as has every export read otherwise than a UTF-8,
+    /// comma-separated one (another encoding or separator, quoted fields over line breaks).
+    /// Throws qr::Error naming the file at the first failure, and when no export holds even a
+    /// header line.
     void merge(const CancelToken& cancel = {});
     /// The merged export; empty before `merge`.
     const QString& mergedPath() const { return _mergedPath; }
@@ -103,19 +108,28 @@ public:
 
     // ---- 3. Reading the rows ----
 
-    /// Reads the merged export into rows, and makes the location drafts of them. A job without
-    /// data rows is told with a warning. Throws qr::Error naming the file when it cannot be read.
+    /// Reads the merged export into rows, and makes the location drafts of them. The slash
+    /// dates of an export that can only be month first are read month first from then on. A
+    /// job without data rows is told with a warning. Throws qr::Error naming the file when it
+    /// cannot be read.
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
+    /// Where each row came from: its export and that export's own line.
+    const RowPlaces& rowPlaces() const { return _places; }
 
     // ---- 4. The data check ----
 
     /// What the job will read otherwise than the user most likely means, each finding naming
-    /// the file, the column, the rows and the values concerned. Run after `readRows`.
+    /// the export, the column, the rows (by the export's own lines) and the values concerned:
+    /// results neither pass nor fail, a column another of the same field hides, dates that do
+    /// not read or roll over, exports read month first, the same export twice, rows short of
+    /// the header or beyond it. Run after `readRows`; the findings are kept (`findings`).
     /// `printable`, when given, tells which characters the reports have a font for; the
     /// characters they lack (printed as a replacement mark) are findings too.
-    QStringList checkData(const PrintableCheck& printable = {}) const;
+    QList<Finding> checkData(const PrintableCheck& printable = {});
+    /// The findings of the last `checkData`.
+    const QList<Finding>& findings() const { return _findings; }
 
     // ---- 5. Locations and the corrected CSV ----
 
@@ -160,6 +174,8 @@ private:
     // The merged export changed: what was read from it is read again.
     void forgetRows();
     bool rowsReadBackAsTheyAre() const;
+    // Gives each record the date order of the export its row came from.
+    void applyDateOrders(QList<Appliance>& records) const;
 
     QStringList _exports;
     std::optional<QStringList> _checked;  // the exports to merge, once checked
@@ -168,7 +184,13 @@ private:
     QString _firstExport;
     QStringList _warnings;
     std::function<void(const QString&)> _sink;
+    MergeDetails _merged;  // where the merged lines came from, and what reading the exports met
     SharedRows _rows;
+    qsizetype _rowCount = 0;
+    RowPlaces _places;
+    QList<csv::ExportNotes> _notes;  // one per export, as the check reads them
+    DateOrders _dateOrders;
+    QList<Finding> _findings;
     std::unique_ptr<LocationEditorController> _locations;
     QString _correctedPath;
     // The records made while the corrected CSV was written, handed out by `records` once.

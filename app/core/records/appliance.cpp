@@ -311,14 +311,14 @@ std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
 }
 
 std::optional<QDateTime> Appliance::startDate() const {
-    return readDate(date);
+    return readDate(date, dateOrder);
 }
 
 std::optional<QDateTime> Appliance::retestDateTime() const {
-    return readDate(retestDate);
+    return readDate(retestDate, dateOrder);
 }
 
-std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
+std::optional<QDateTime> Appliance::readDate(const QString& dateText, DateOrder order) {
     QString text = text::trimmed(dateText);
     if (text.isEmpty()) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
@@ -331,7 +331,10 @@ std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
             if (auto d = localMidnight(p[0], p[1], p[2], false)) return d;
         }
         if (p.size() == 3) {
-            if (auto d = localMidnight(p[2], p[1], p[0], true)) return d;
+            const bool monthFirst = order == DateOrder::MonthFirst;
+            if (auto d =
+                    localMidnight(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true))
+                return d;
         }
     }
     if (part.contains(QLatin1Char('-'))) {
@@ -342,6 +345,69 @@ std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
         }
     }
     return std::nullopt;
+}
+
+namespace {
+
+// The reading of year, month and day as numbers, as a form of readDate takes them.
+DateReading readingOf(std::optional<qint64> year, std::optional<qint64> month,
+                      std::optional<qint64> day) {
+    if (!year || !month || !day || !overflowingDate(*year, *month, *day))
+        return DateReading::Unreadable;
+    if (*month < 1 || *month > 12 || *day < 1) return DateReading::RollsOver;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const qint64 y = *year;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days = *month == 2 && leap ? 29 : kDays[*month - 1];
+    return *day <= days ? DateReading::Reads : DateReading::RollsOver;
+}
+
+DateReading readingOf(QStringView y, QStringView m, QStringView d, bool twoDigitYears) {
+    std::optional<qint64> year = parseInteger(y);
+    if (year && twoDigitYears && y.size() == 2) *year += 2000;
+    return readingOf(year, parseInteger(m), parseInteger(d));
+}
+
+}  // namespace
+
+DateReading Appliance::dateReading(QStringView dateText, DateOrder order) {
+    const QStringView text = text::trimmedView(dateText);
+    if (text.isEmpty()) return DateReading::Empty;
+    if (mayBeIso(text)) {
+        if (plainIso(text)) {
+            return readingOf(text.first(4), text.sliced(5, 2), text.sliced(8, 2), false);
+        }
+        // The rare ISO forms the quick one leaves (compact digits, zones, fractions).
+        if (parseIso(text.toString())) {
+            static const QRegularExpression dateDigits(
+                QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"));
+            const QRegularExpressionMatch m = dateDigits.match(text);
+            return readingOf(m.capturedView(1), m.capturedView(2), m.capturedView(3), false);
+        }
+    }
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QStringView part = text::trimmedView(space < 0 ? text : text.left(space));
+    if (part.contains(QLatin1Char('/'))) {
+        const QList<QStringView> p = part.split(QLatin1Char('/'));
+        if (p.size() == 3 && p[0].size() == 4) {
+            const DateReading r = readingOf(p[0], p[1], p[2], false);
+            if (r != DateReading::Unreadable) return r;
+        }
+        if (p.size() == 3) {
+            const bool monthFirst = order == DateOrder::MonthFirst;
+            const DateReading r =
+                readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true);
+            if (r != DateReading::Unreadable) return r;
+        }
+    }
+    if (part.contains(QLatin1Char('-'))) {
+        const QList<QStringView> p = part.split(QLatin1Char('-'));
+        if (p.size() == 3) {
+            if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false);
+            return readingOf(p[2], p[1], p[0], false);
+        }
+    }
+    return DateReading::Unreadable;
 }
 
 bool Appliance::isEmergencyLighting() const {
