@@ -28,7 +28,7 @@ constexpr int kTitleBarHeight = 56;
 }  // namespace
 
 SiteDetailsPage::SiteDetailsPage(job::SharedJob job, QWidget* parent)
-    : QWidget(parent), _job(std::move(job)) {
+    : QWidget(parent), _job(std::move(job)), _rowsFromCheck(_job->rows() != nullptr) {
     setObjectName(QStringLiteral("SiteDetailsPage"));
     // Scrolls when the window is made smaller than the form.
     auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
@@ -106,9 +106,8 @@ void SiteDetailsPage::next() {
     const qsizetype warningsBefore = _job->warnings().size();
     runInBackground<bool>(
         this,
-        [job = _job](const CancelToken& cancel) {
-            // Rows the check read at "Continue" are the ones to go on with.
-            if (!job->rows()) job->readRows(cancel);
+        [job = _job, checked = std::exchange(_rowsFromCheck, false)](const CancelToken& cancel) {
+            if (!checked) job->readRows(cancel);
             return true;
         },
         [this, warningsBefore](TaskOutcome<bool> outcome) {

@@ -41,6 +41,8 @@ private:
 
     job::SharedJob _job;
     bool _reading = false;
+    // The rows the check read at "Continue" serve the first "Next"; a later one reads anew.
+    bool _rowsFromCheck = false;
     QLabel* _logo;
     QVBoxLayout* _fields;
     TextField* _siteName;

@@ -89,12 +89,27 @@ TEST_F(MergeTest, ExportsWithOtherColumnsAreMatchedByNameWithAWarning) {
 
 TEST_F(MergeTest, OneInstrumentsExportsMergeLineForLineWithoutWarnings) {
     const QByteArray header = "Test ID,Building\n";
-    const QString a = file("a.csv", header + "1,\"A, B\"\n2,C\n");
-    const QString b = file("b.csv", header + "3,\"odd\n");
+    const QString a = file("a.csv", header + "1,\"A, B\"\r\n2,C\n");
+    const QString b = file("b.csv", header + "3,13\" Monitor\n\n4,D");
     QStringList warnings;
     const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
     EXPECT_TRUE(warnings.isEmpty());
-    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Building\n1,\"A, B\"\n2,C\n3,\"odd"));
+    EXPECT_EQ(testing::readFile(merged),
+              QByteArray("Test ID,Building\n1,\"A, B\"\n2,C\n3,13\" Monitor\n\n4,D"));
+}
+
+// A quote that no quote closes is read to the end of its line, as it always was; the merged
+// file closes it, or the merged line would run into the next export's.
+TEST_F(MergeTest, AQuoteThatNeverClosesIsClosedAtItsLineEnd) {
+    const QByteArray header = "Test ID,Building\n";
+    const QString a = file("a.csv", header + "3,\"odd\n");
+    const QString b = file("b.csv", header + "4,\"x\"\n");
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Building\n3,\"odd\"\n4,\"x\""));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(a + ": line 2 opens a quoted field"))
+        << warnings[0].toStdString();
 }
 
 TEST_F(MergeTest, EmptyListWritesNothing) {
@@ -105,7 +120,7 @@ TEST_F(MergeTest, EmptyListWritesNothing) {
 TEST_F(MergeTest, BadFileStopsTheMergeAndKeepsTheEarlierMergedFile) {
     QString good = file("good.csv", "H\n1\n");
     QString merged = mergeCsvFiles({good});
-    QString bad = file("bad.csv", "H\n\xFF\xFE\n");
+    QString bad = file("bad.csv", QByteArray("H\n1\0\n", 5));
     try {
         mergeCsvFiles({good, bad});
         FAIL() << "no error";

@@ -128,16 +128,35 @@ TEST_F(CsvParserTest, ByteOrderMarkKeptInRawHeaderButNotInKey) {
     EXPECT_EQ(rows[0].keyAt(1), QString(QChar(0xFEFF)) + "Test ID");
 }
 
-TEST_F(CsvParserTest, InvalidUtf8NamesFileAndLine) {
-    QString path = tempPath("bad.csv");
-    testing::writeFile(path, "A,B\n1,2\n3,\xC3\x28\n");
-    try {
-        CsvParser::parseCsv(path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.file(), path);
-        EXPECT_TRUE(e.message().contains("line 3")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("UTF-8")) << e.message().toStdString();
+TEST_F(CsvParserTest, BytesThatAreNoTextNameFileAndLine) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a NUL byte", QByteArray("A,B\n1,2\n3,\0\n", 13),
+         "line 3 holds a NUL byte: this is not a text file"},
+        {"a byte Windows-1252 lacks", "A,B\n1,\xC3\x28\n\x81\n",
+         "line 3 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x81)"},
+        {"a control character outside UTF-8", "A,B\n\x01\xE9\n",
+         "line 2 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x01)"},
+        {"broken UTF-16",
+         "\xFF\xFE"
+         "A\0,\0B",
+         "begins with a UTF-16 byte-order mark"},
+    };
+    for (const Case& c : cases) {
+        QString path = tempPath("bad.csv");
+        testing::writeFile(path, c.bytes);
+        try {
+            CsvParser::parseCsv(path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.file(), path) << c.name;
+            EXPECT_TRUE(e.problem().startsWith(c.problem))
+                << c.name << ": " << e.message().toStdString();
+        }
     }
 }
 
@@ -211,27 +230,29 @@ TEST_F(CsvParserTest, ALargeFileReadsAsItsLinesOneByOne) {
     EXPECT_EQ(rows.first().table().get(), rows.last().table().get());
 }
 
-// The line named is the file's own line number, wherever the bad line lies; with bad lines in
-// both halves, the first is named.
-TEST_F(CsvParserTest, ALargeFileNamesItsFirstBadLine) {
+// The line named is the file's own line number, wherever it lies in a large file.
+TEST_F(CsvParserTest, ALargeFileNamesItsFirstLineThatIsNotUtf8) {
     QByteArray file = "A,B\n";
     for (int i = 0; i < 200000; ++i) file += QByteArray::number(i) + (i % 2 ? ",x\r\n" : ",y\n");
-    auto lineOf = [](QByteArray bytes) {
-        try {
-            CsvParser::parseCsvBytes(bytes, "big.csv");
-        } catch (const Error& e) {
-            return e.problem();
-        }
-        return QString("no error");
-    };
-    QByteArray lateBad = file;
-    lateBad.replace("\n150000,", "\n150000,\xC3\x28");
-    EXPECT_EQ(lineOf(lateBad), "line 150002 is not valid UTF-8 text");
-    QByteArray bothBad = lateBad;
-    bothBad.replace("\n7,",
-                    "\n\xFF"
-                    "7,");
-    EXPECT_EQ(lineOf(bothBad), "line 9 is not valid UTF-8 text");
+    file.replace("\n150000,", "\n150000,Caf\xE9");
+    CsvParser::Details details;
+    const Rows rows = CsvParser::parseCsvBytes(file, "big.csv", &details);
+    ASSERT_EQ(rows.size(), 200000);
+    EXPECT_EQ(rows[150000].value("B"), QString::fromUtf8("Caf\xC3\xA9y"));
+    EXPECT_EQ(details.rowLines[150000], 150002);
+    EXPECT_EQ(details.notes.reading,
+              QStringList("big.csv: line 150002 is not valid UTF-8 text (\"Caf\u00e9y\" as "
+                          "Windows-1252 reads it); the file was read as Windows-1252"));
+    QByteArray nul = file;
+    nul.replace("\n7,", QByteArray("\n\0"
+                                   "7,",
+                                   4));
+    try {
+        CsvParser::parseCsvBytes(nul, "big.csv");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.problem().startsWith("line 9 holds a NUL byte")) << e.message().toStdString();
+    }
 }
 
 }  // namespace

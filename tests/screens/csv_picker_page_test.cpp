@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "pages/check_data_page.h"
 #include "pages/site_details_page.h"
 #include "screen_test.h"
 
@@ -175,16 +176,25 @@ TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
     _dialogs->csvAnswers = {{a, b}};
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
-    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
-    EXPECT_EQ(message(),
-              b + ": its columns differ from " + a + "'s; its rows were matched by column name");
+    // The warning is told on the check screen, which lists it with the file by its name.
+    ASSERT_TRUE(waitForTop(QStringLiteral("CheckDataPage")));
+    EXPECT_EQ(topAs<CheckDataPage>()->groupHeadings(),
+              QStringList("1 note \u00B7 How the files were read"));
+    topAs<CheckDataPage>()->setGroupOpen(0, true);
+    EXPECT_NE(named("b.csv: its columns differ from " + a +
+                    "'s; its rows were matched by column "
+                    "name"),
+              nullptr);
+    EXPECT_EQ(message(), QString());
     EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")),
               QByteArray("Test ID,Room,Brand\n1,Office\n2,Lab,Bosch"));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
 }
 
 TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
     QString good = file(QStringLiteral("good.csv"), "Tag\n1");
-    QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xff\xfe");
+    QString bad = file(QStringLiteral("bad.csv"), QByteArray("Tag\n\0", 5));
     testing::writeFile(docs() + QStringLiteral("/merged.csv"), "earlier");
     _dialogs->csvAnswers = {{good, bad}};
     click(QStringLiteral("Select CSV Files"));
