@@ -1,5 +1,7 @@
 #include "core/csv/csv_dialect.h"
 
+#include <algorithm>
+
 #include "core/text_rules.h"
 
 namespace qr::csv {
@@ -32,17 +34,21 @@ bool isLineBreak(char c) {
 
 void splitInto(QStringView record, QString& buffer, std::vector<FieldSpan>& fields,
                QChar separator) {
-    buffer.clear();
     fields.clear();
+    // No field is longer than its text: the buffer is sized once and written in place (and
+    // keeps its capacity from record to record).
+    const qsizetype size = record.size();
+    buffer.resize(size);
+    QChar* const out = buffer.data();
+    qsizetype written = 0;
     FieldMode mode = FieldMode::Start;
     bool inQuotes = false;
     qsizetype fieldStart = 0;
-    const qsizetype size = record.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = record[i];
         if (c == separator && !inQuotes) {
-            fields.push_back({fieldStart, buffer.size() - fieldStart});
-            fieldStart = buffer.size();
+            fields.push_back({fieldStart, written - fieldStart});
+            fieldStart = written;
             mode = FieldMode::Start;
             continue;
         }
@@ -62,13 +68,22 @@ void splitInto(QStringView record, QString& buffer, std::vector<FieldSpan>& fiel
                 // A line break typed into a cell: one space, whichever break it is.
                 if (c == QLatin1Char('\r') && i + 1 < size && record[i + 1] == QLatin1Char('\n'))
                     ++i;
-                buffer.append(QLatin1Char(' '));
+                out[written++] = QLatin1Char(' ');
                 continue;
             }
+        } else {
+            // A bare field: up to the next separator, nothing but characters.
+            qsizetype run = i;
+            while (run < size && record[run] != separator) ++run;
+            std::copy(record.data() + i, record.data() + run, out + written);
+            written += run - i;
+            i = run - 1;
+            continue;
         }
-        buffer.append(c);
+        out[written++] = c;
     }
-    fields.push_back({fieldStart, buffer.size() - fieldStart});
+    fields.push_back({fieldStart, written - fieldStart});
+    buffer.truncate(written);
 }
 
 QStringList splitLine(QStringView record, QChar separator) {
@@ -231,10 +246,17 @@ RecordScan scanRecord(QByteArrayView text, qsizetype from, char separator, bool 
             case FieldMode::Quoted:
                 if (b == '"') {
                     inQuotes = !inQuotes;
-                } else if (b != ' ' && b != '\t') {
-                    filled = true;
+                    ++i;
+                } else if (inQuotes) {
+                    // Inside the quotes: up to the next quote or line break.
+                    for (; i < n && d[i] != '"' && !isLineBreak(d[i]); ++i) {
+                        if (filled) continue;
+                        filled = d[i] != ' ' && d[i] != '\t';
+                    }
+                } else {
+                    filled = filled || (b != ' ' && b != '\t');
+                    ++i;
                 }
-                ++i;
                 break;
         }
     }

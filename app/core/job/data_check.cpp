@@ -9,6 +9,7 @@
 #include "core/csv/row_columns.h"
 #include "core/job/unprintable_characters.h"
 #include "core/locations/location_text.h"
+#include "core/side_by_side.h"
 #include "core/text_rules.h"
 
 namespace qr::job {
@@ -49,24 +50,6 @@ QString lineAndValue(const LineSample& s) {
 }
 
 // ---- Date orders ----
-
-// The first and middle numbers of a date written day/month/year (or month/day/year) with
-// slashes, as the date rules would read it; nothing for any other form.
-std::optional<std::pair<qint64, qint64>> slashDayAndMonth(QStringView value) {
-    const QStringView text = text::trimmedView(value);
-    if (!text.contains(QLatin1Char('/'))) return std::nullopt;
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    const QStringView part = text::trimmedView(space < 0 ? text : text.left(space));
-    const QList<QStringView> p = part.split(QLatin1Char('/'));
-    if (p.size() != 3) return std::nullopt;
-    bool ok0 = false, ok1 = false, ok2 = false;
-    const qint64 first = p[0].toLongLong(&ok0);
-    const qint64 middle = p[1].toLongLong(&ok1);
-    (void)p[2].toLongLong(&ok2);
-    if (!ok0 || !ok1 || !ok2) return std::nullopt;
-    if (p[0].size() == 4) return std::nullopt;  // year first
-    return std::pair{first, middle};
-}
 
 struct FileDates {
     bool firstAbove12 = false;
@@ -179,12 +162,99 @@ bool isReadKey(const QString& key) {
     return false;
 }
 
+// What one pass over rows finds, by file and column.
+struct RowPass {
+    std::map<Where, ResultValues> results;
+    std::map<Where, DateSightings> testDates;
+    std::map<Where, DateSightings> retestDates;
+    std::map<HiddenKey, Sightings> hidden;
+
+    // Adds what a pass over the rows after these found.
+    void append(RowPass&& later) {
+        for (auto& [where, found] : later.results) {
+            ResultValues& into = results[where];
+            into.rows += found.rows;
+            for (auto& [value, s] : found.byValue) into.byValue[value].append(s);
+        }
+        for (auto* dates : {&testDates, &retestDates}) {
+            std::map<Where, DateSightings>& laterDates =
+                dates == &testDates ? later.testDates : later.retestDates;
+            for (auto& [where, s] : laterDates) {
+                (*dates)[where].unreadable.append(s.unreadable);
+                (*dates)[where].rolled.append(s.rolled);
+            }
+        }
+        for (auto& [key, s] : later.hidden) hidden[key].append(s);
+    }
+};
+
+RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces& places,
+                 const DateOrders& orders) {
+    RowPass pass;
+    QHash<const KeyTable*, TablePlan> plans;
+    for (qsizetype r = from; r < to; ++r) {
+        const Row& row = rows[r];
+        if (!row.table()) continue;
+        auto plan = plans.constFind(row.table().get());
+        if (plan == plans.constEnd())
+            plan = plans.insert(row.table().get(), TablePlan(*row.table()));
+        const RowPlaces::Place place = places.at(r);
+        if (plan->result >= 0) {
+            const QStringView value = row.slotView(plan->result);
+            if (!value.isEmpty() && !isPassOrFail(value)) {
+                ResultValues& found = pass.results[{place.file, plan->resultColumn}];
+                ++found.rows;
+                found.byValue[value.toString()].add(place.line);
+            }
+        }
+        const DateOrder order = orders.of(place.file);
+        auto checkDate = [&](int slot, const QString& column, std::map<Where, DateSightings>& to) {
+            if (slot < 0) return;
+            const QStringView value = row.slotView(slot);
+            const DateReading reading = Appliance::dateReading(value, order);
+            if (reading == DateReading::Unreadable) {
+                to[{place.file, column}].unreadable.add(place.line, value.toString());
+            } else if (reading == DateReading::RollsOver) {
+                to[{place.file, column}].rolled.add(place.line, value.toString());
+            }
+        };
+        checkDate(plan->date, plan->dateColumn, pass.testDates);
+        checkDate(plan->retest, plan->retestColumn, pass.retestDates);
+        for (const TablePlan::Hidden& h : plan->hidden) {
+            const QStringView shown = row.slotView(h.hidden);
+            if (text::isBlank(row.slotView(h.read)) && !text::isBlank(shown)) {
+                pass.hidden[{place.file, h.field, h.readColumn, h.hiddenColumn}].add(
+                    place.line, shown.toString());
+            }
+        }
+    }
+    return pass;
+}
+
 }  // namespace
 
-DateOrders dateOrdersOf(const Rows& rows, const RowPlaces& places) {
+namespace {
+
+// Below this many rows a second thread costs more than it saves.
+constexpr qsizetype kSplitRows = 20000;
+
+// Runs `work(from, to)` over the rows, in two halves side by side for a large job, and gives
+// the first half's part with the second's merged into it.
+template <typename Part, typename Work, typename Merge>
+Part overHalves(qsizetype count, const Work& work, const Merge& merge) {
+    if (count < kSplitRows) return work(0, count);
+    Part first;
+    Part second;
+    runSideBySide([&] { first = work(0, count / 2); }, [&] { second = work(count / 2, count); });
+    merge(first, std::move(second));
+    return first;
+}
+
+std::vector<FileDates> slashDatesOf(const Rows& rows, qsizetype from, qsizetype to,
+                                    const RowPlaces& places) {
     std::vector<FileDates> files(size_t(places.files().size()));
     QHash<const KeyTable*, TablePlan> plans;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
+    for (qsizetype r = from; r < to; ++r) {
         const Row& row = rows[r];
         if (!row.table()) continue;
         auto plan = plans.constFind(row.table().get());
@@ -196,7 +266,7 @@ DateOrders dateOrdersOf(const Rows& rows, const RowPlaces& places) {
                                            std::pair{plan->retest, &plan->retestColumn}}) {
             if (slot < 0) continue;
             const QStringView value = row.slotView(slot);
-            const auto parts = slashDayAndMonth(value);
+            const auto parts = Appliance::slashDayAndMonth(value);
             if (!parts) continue;
             if (parts->first > 12) file.firstAbove12 = true;
             if (parts->second > 12 && !file.middleAbove12) {
@@ -206,6 +276,25 @@ DateOrders dateOrdersOf(const Rows& rows, const RowPlaces& places) {
             }
         }
     }
+    return files;
+}
+
+}  // namespace
+
+DateOrders dateOrdersOf(const Rows& rows, const RowPlaces& places) {
+    const std::vector<FileDates> files = overHalves<std::vector<FileDates>>(
+        rows.size(),
+        [&](qsizetype from, qsizetype to) { return slashDatesOf(rows, from, to, places); },
+        [](std::vector<FileDates>& first, std::vector<FileDates>&& second) {
+            for (size_t f = 0; f < first.size(); ++f) {
+                first[f].firstAbove12 = first[f].firstAbove12 || second[f].firstAbove12;
+                if (!first[f].middleAbove12 && second[f].middleAbove12) {
+                    first[f].middleAbove12 = true;
+                    first[f].shows = second[f].shows;
+                    first[f].column = second[f].column;
+                }
+            }
+        });
     DateOrders orders;
     for (size_t f = 0; f < files.size(); ++f) {
         const bool monthFirst = files[f].middleAbove12 && !files[f].firstAbove12;
@@ -228,47 +317,11 @@ QList<Finding> checkRows(const Rows& rows, const CheckInput& input) {
     const RowPlaces& places = input.places ? *input.places : fallback;
     const DateOrders noOrders;
     const DateOrders& orders = input.dateOrders ? *input.dateOrders : noOrders;
-    std::map<Where, ResultValues> results;
-    std::map<Where, DateSightings> testDates;
-    std::map<Where, DateSightings> retestDates;
-    std::map<HiddenKey, Sightings> hidden;
-    QHash<const KeyTable*, TablePlan> plans;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        const Row& row = rows[r];
-        if (!row.table()) continue;
-        auto plan = plans.constFind(row.table().get());
-        if (plan == plans.constEnd())
-            plan = plans.insert(row.table().get(), TablePlan(*row.table()));
-        const RowPlaces::Place place = places.at(r);
-        if (plan->result >= 0) {
-            const QStringView value = row.slotView(plan->result);
-            if (!value.isEmpty() && !isPassOrFail(value)) {
-                ResultValues& found = results[{place.file, plan->resultColumn}];
-                ++found.rows;
-                found.byValue[value.toString()].add(place.line);
-            }
-        }
-        const DateOrder order = orders.of(place.file);
-        auto checkDate = [&](int slot, const QString& column, std::map<Where, DateSightings>& to) {
-            if (slot < 0) return;
-            const QStringView value = row.slotView(slot);
-            const DateReading reading = Appliance::dateReading(value, order);
-            if (reading == DateReading::Unreadable) {
-                to[{place.file, column}].unreadable.add(place.line, value.toString());
-            } else if (reading == DateReading::RollsOver) {
-                to[{place.file, column}].rolled.add(place.line, value.toString());
-            }
-        };
-        checkDate(plan->date, plan->dateColumn, testDates);
-        checkDate(plan->retest, plan->retestColumn, retestDates);
-        for (const TablePlan::Hidden& h : plan->hidden) {
-            const QStringView shown = row.slotView(h.hidden);
-            if (text::isBlank(row.slotView(h.read)) && !text::isBlank(shown)) {
-                hidden[{place.file, h.field, h.readColumn, h.hiddenColumn}].add(place.line,
-                                                                                shown.toString());
-            }
-        }
-    }
+    const RowPass pass = overHalves<RowPass>(
+        rows.size(),
+        [&](qsizetype from, qsizetype to) { return passOver(rows, from, to, places, orders); },
+        [](RowPass& first, RowPass&& second) { first.append(std::move(second)); });
+    const auto& [results, testDates, retestDates, hidden] = pass;
 
     QList<Finding> findings;
     for (const auto& [where, found] : results) {

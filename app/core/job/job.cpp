@@ -88,7 +88,7 @@ void Job::forgetRows() {
     _rows.reset();
     _rowCount = 0;
     _places = RowPlaces();
-    _dateOrders = DateOrders();
+    _dateOrders.reset();
     _findings.clear();
     _locations.reset();
     _correctedPath.clear();
@@ -133,7 +133,7 @@ void Job::readRows(const CancelToken& cancel) {
         _notes = _merged.notes;
     }
     _rowCount = rows->size();
-    _dateOrders = dateOrdersOf(*rows, _places);
+    _dateOrders.reset();
     if (rows->isEmpty()) {
         const QString files = _exports.join(QStringLiteral(", "));
         warn(files +
@@ -157,19 +157,26 @@ QList<Finding> Job::checkData(const PrintableCheck& printable) {
     input.places = &_places;
     input.notes = _notes;
     input.sameAs = _merged.sameAs;
-    input.dateOrders = &_dateOrders;
+    input.dateOrders = &dateOrders();
     input.printable = printable;
     _findings = checkRows(*_rows, input);
     return _findings;
 }
 
+const DateOrders& Job::dateOrders() const {
+    if (!_dateOrders) _dateOrders = _rows ? dateOrdersOf(*_rows, _places) : DateOrders();
+    return *_dateOrders;
+}
+
 void Job::applyDateOrders(QList<Appliance>& records) const {
-    const bool any = std::any_of(_dateOrders.order.begin(), _dateOrders.order.end(),
-                                 [](DateOrder o) { return o == DateOrder::MonthFirst; });
     // The records are the rows, one for one, in order; a list of another length is not.
-    if (!any || records.size() != _rowCount) return;
+    if (records.size() != _rowCount || _rowCount == 0) return;
+    const DateOrders& orders = dateOrders();
+    const bool any = std::any_of(orders.order.begin(), orders.order.end(),
+                                 [](DateOrder o) { return o == DateOrder::MonthFirst; });
+    if (!any) return;
     for (qsizetype i = 0; i < records.size(); ++i)
-        records[i].dateOrder = _dateOrders.of(_places.at(i).file);
+        records[i].dateOrder = orders.of(_places.at(i).file);
 }
 
 QString Job::saveCorrectedCsv() {

@@ -176,6 +176,8 @@ private:
     bool rowsReadBackAsTheyAre() const;
     // Gives each record the date order of the export its row came from.
     void applyDateOrders(QList<Appliance>& records) const;
+    // Each export's date order, found in the rows when first asked for.
+    const DateOrders& dateOrders() const;
 
     QStringList _exports;
     std::optional<QStringList> _checked;  // the exports to merge, once checked
@@ -189,7 +191,7 @@ private:
     qsizetype _rowCount = 0;
     RowPlaces _places;
     QList<csv::ExportNotes> _notes;  // one per export, as the check reads them
-    DateOrders _dateOrders;
+    mutable std::optional<DateOrders> _dateOrders;
     QList<Finding> _findings;
     std::unique_ptr<LocationEditorController> _locations;
     QString _correctedPath;

@@ -190,6 +190,26 @@ std::optional<QDateTime> parseIso(const QString& text) {
     return utc;
 }
 
+// The three parts of `text` split at `separator`, without a list; false unless there are
+// exactly three.
+bool threeParts(QStringView text, QChar separator, std::array<QStringView, 3>& parts) {
+    qsizetype start = 0;
+    int count = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != separator) continue;
+        if (count == 3) return false;
+        parts[size_t(count++)] = text.sliced(start, i - start);
+        start = i + 1;
+    }
+    return count == 3;
+}
+
+// The part of a trimmed date text before its first space, trimmed.
+QStringView datePart(QStringView text) {
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    return text::trimmedView(space < 0 ? text : text.left(space));
+}
+
 std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView d,
                                        bool twoDigitYears) {
     std::optional<qint64> year = parseInteger(y);
@@ -323,28 +343,33 @@ std::optional<QDateTime> Appliance::readDate(const QString& dateText, DateOrder 
     if (text.isEmpty()) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
 
-    qsizetype space = text.indexOf(QLatin1Char(' '));
-    QString part = text::trimmed(space < 0 ? QStringView(text) : QStringView(text).left(space));
-    if (part.contains(QLatin1Char('/'))) {
-        QList<QStringView> p = QStringView(part).split(QLatin1Char('/'));
-        if (p.size() == 3 && p[0].size() == 4) {
+    const QStringView part = datePart(text);
+    std::array<QStringView, 3> p;
+    if (threeParts(part, QLatin1Char('/'), p)) {
+        if (p[0].size() == 4) {
             if (auto d = localMidnight(p[0], p[1], p[2], false)) return d;
         }
-        if (p.size() == 3) {
-            const bool monthFirst = order == DateOrder::MonthFirst;
-            if (auto d =
-                    localMidnight(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true))
-                return d;
-        }
+        const bool monthFirst = order == DateOrder::MonthFirst;
+        if (auto d = localMidnight(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true))
+            return d;
     }
-    if (part.contains(QLatin1Char('-'))) {
-        QList<QStringView> p = QStringView(part).split(QLatin1Char('-'));
-        if (p.size() == 3) {
-            if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
-            return localMidnight(p[2], p[1], p[0], false);
-        }
+    if (threeParts(part, QLatin1Char('-'), p)) {
+        if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
+        return localMidnight(p[2], p[1], p[0], false);
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<qint64, qint64>> Appliance::slashDayAndMonth(QStringView dateText) {
+    std::array<QStringView, 3> p;
+    if (!threeParts(datePart(text::trimmedView(dateText)), QLatin1Char('/'), p))
+        return std::nullopt;
+    const std::optional<qint64> first = parseInteger(p[0]);
+    const std::optional<qint64> middle = parseInteger(p[1]);
+    if (!first || !middle || !parseInteger(p[2])) return std::nullopt;
+    // Four digits first read year first, whatever the order of the file.
+    if (p[0].size() == 4) return std::nullopt;
+    return std::pair{*first, *middle};
 }
 
 namespace {
@@ -385,27 +410,21 @@ DateReading Appliance::dateReading(QStringView dateText, DateOrder order) {
             return readingOf(m.capturedView(1), m.capturedView(2), m.capturedView(3), false);
         }
     }
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    const QStringView part = text::trimmedView(space < 0 ? text : text.left(space));
-    if (part.contains(QLatin1Char('/'))) {
-        const QList<QStringView> p = part.split(QLatin1Char('/'));
-        if (p.size() == 3 && p[0].size() == 4) {
+    const QStringView part = datePart(text);
+    std::array<QStringView, 3> p;
+    if (threeParts(part, QLatin1Char('/'), p)) {
+        if (p[0].size() == 4) {
             const DateReading r = readingOf(p[0], p[1], p[2], false);
             if (r != DateReading::Unreadable) return r;
         }
-        if (p.size() == 3) {
-            const bool monthFirst = order == DateOrder::MonthFirst;
-            const DateReading r =
-                readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true);
-            if (r != DateReading::Unreadable) return r;
-        }
+        const bool monthFirst = order == DateOrder::MonthFirst;
+        const DateReading r =
+            readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true);
+        if (r != DateReading::Unreadable) return r;
     }
-    if (part.contains(QLatin1Char('-'))) {
-        const QList<QStringView> p = part.split(QLatin1Char('-'));
-        if (p.size() == 3) {
-            if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false);
-            return readingOf(p[2], p[1], p[0], false);
-        }
+    if (threeParts(part, QLatin1Char('-'), p)) {
+        if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false);
+        return readingOf(p[2], p[1], p[0], false);
     }
     return DateReading::Unreadable;
 }

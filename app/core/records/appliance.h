@@ -61,6 +61,9 @@ struct Appliance {
     /// How `readDate` reads the text, told quickly: whether a date reads, and whether its day
     /// or month is out of range and rolls over.
     static DateReading dateReading(QStringView text, DateOrder order = DateOrder::DayFirst);
+    /// The first and middle numbers of a date written with slashes in the form that reads
+    /// day first or month first ("9/13/2021": 9 and 13); nothing for any other form.
+    static std::optional<std::pair<qint64, qint64>> slashDayAndMonth(QStringView text);
 
     /// An emergency or exit light: its print message names an emergency or mains test, it has
     /// no RCD result and its name does not say RCD.
