@@ -76,13 +76,67 @@ TEST(CsvParserNorm, HeadersNormaliseToLookupKeys) {
     }
 }
 
-TEST(CsvParserLine, QuotesToggleAndNeverReachAValue) {
-    EXPECT_EQ(csv::splitLine(u"a,\"b,c\",d"), (QStringList{"a", "b,c", "d"}));
-    EXPECT_EQ(csv::splitLine(u"\"6\"\" plug\""), (QStringList{"6 plug"}));
-    EXPECT_EQ(csv::splitLine(u"a,"), (QStringList{"a", ""}));
-    EXPECT_EQ(csv::splitLine(u""), (QStringList{""}));
-    // An unbalanced quote swallows the rest of its own line only.
-    EXPECT_EQ(csv::splitLine(u"a,\"b,c"), (QStringList{"a", "b,c"}));
+// A quote that opens a field toggles quoting and never reaches the value; a quote anywhere
+// else is a character of it.
+TEST(CsvParserLine, QuotesThatOpenAFieldToggleOthersAreCharacters) {
+    struct Case {
+        const char16_t* record;
+        QChar separator;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {u"a,\"b,c\",d", u',', {"a", "b,c", "d"}},
+        {u"\"6\"\" plug\"", u',', {"6 plug"}},
+        {u"a,", u',', {"a", ""}},
+        {u"", u',', {""}},
+        {u"a,\"b,c", u',', {"a", "b,c"}},  // open to the end of the record
+        {u"1,13\" Monitor,Fail", u',', {"1", "13\" Monitor", "Fail"}},
+        {u"5\" x 3\",\"\"", u',', {"5\" x 3\"", ""}},
+        {u" \"Smith, J\" ,x", u',', {" Smith, J ", "x"}},        // blanks before the quote
+        {u"\uFEFF\"Test ID\",B", u',', {"\uFEFFTest ID", "B"}},  // a byte-order mark too
+        {u"\"a\"b\"c,d\"", u',', {"abc,d"}},                     // a quoted field toggles on
+        {u"\"two\nlines\",\"three\r\nmore\rlines\"", u',', {"two lines", "three more lines"}},
+        {u"a;\"b;c\";d,e", u';', {"a", "b;c", "d,e"}},
+        {u"a\t\t\"b\tc\"", u'\t', {"a", "", "b\tc"}},
+    };
+    for (const Case& c : cases) {
+        const QString record = QString::fromUtf16(c.record);
+        EXPECT_EQ(csv::splitLine(record, c.separator), c.fields) << record.toStdString();
+        // The fields as written split at the same places.
+        QList<QByteArrayView> raw;
+        const QByteArray bytes = record.toUtf8();
+        csv::splitRaw(bytes, raw, char(c.separator.unicode()));
+        EXPECT_EQ(raw.size(), c.fields.size()) << record.toStdString();
+        EXPECT_EQ(csv::scanRecord(bytes, 0, char(c.separator.unicode())).fields, c.fields.size())
+            << record.toStdString();
+    }
+}
+
+// A field written from its value reads back, cleaned, as the value does.
+TEST(CsvParserLine, FieldsWrittenBackReadTheSame) {
+    const std::pair<const char16_t*, const char16_t*> values[] = {
+        {u"plain", u"plain"},
+        {u"Smith, J", u"Smith J"},
+        {u"13\" Monitor", u"13\" Monitor"},
+        {u"", u""},
+        {u" padded ", u"padded"},
+        {u"13\" Monitor, big", u"13\" Monitor big"},         // cleaning drops the comma anyway
+        {u"\"quoted\" start", u"\u201Dquoted\u201D start"},  // no field can open with a quote
+    };
+    for (const auto& [value, cleaned] : values) {
+        QByteArray out = "x,";
+        csv::appendValueField(out, QString::fromUtf16(value));
+        out += ",y";
+        const QStringList fields = csv::splitLine(QString::fromUtf8(out));
+        ASSERT_EQ(fields.size(), 3) << out.toStdString();
+        EXPECT_EQ(csv::cleanValue(fields[1]), QString::fromUtf16(cleaned)) << out.toStdString();
+    }
+    QByteArray closed;
+    csv::appendRawField(closed, "\"open, still");
+    EXPECT_EQ(closed, "\"open, still\"");
+    QByteArray bare;
+    csv::appendRawField(bare, "13\" Monitor");
+    EXPECT_EQ(bare, "13\" Monitor");
 }
 
 TEST_F(CsvParserTest, EachColumnUnderNormalisedKeyThenHeaderAsWritten) {

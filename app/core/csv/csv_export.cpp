@@ -183,6 +183,18 @@ ExportText ExportText::decode(QByteArray bytes, const QString& path) {
     return out;
 }
 
+bool ExportText::holdsARecordOfItsOwn(QByteArrayView record) const {
+    qsizetype at = firstLineEnd(record);
+    while (at < record.size()) {
+        at = afterBreak(record, at);
+        const QByteArrayView rest = record.sliced(at);
+        const qsizetype end = firstLineEnd(rest);
+        if (separatorsIn(rest.first(end), _separator) + 1 >= _headerNames.size()) return true;
+        at += end;
+    }
+    return false;
+}
+
 RecordCursor ExportText::body() const {
     if (!_hasHeader) return RecordCursor{_text.size(), _text.size(), 1, true};
     return RecordCursor{_header.scan.next, _text.size(), _header.line + _header.scan.lines, true};
@@ -195,10 +207,12 @@ ExportText::Step ExportText::next(RecordCursor& cursor, Record& record) const {
     bool held = false;
     if (scan.open || scan.lines > 1) {
         if (scan.open && !cursor.final) return Step::Crossed;
-        // A quote that no quote closes would swallow the rest of the file, and one that makes
-        // more fields than the header is most likely a stray one: either is read, as a quote
-        // always was, to the end of its own line.
-        if (scan.open || scan.fields > _headerNames.size()) {
+        // A quote that no quote closes would swallow the rest of the file; one that makes more
+        // fields than the header, or takes in a line that reads as a record of its own, is
+        // most likely a stray one. Either is read, as a quote always was, to the end of its
+        // own line.
+        if (scan.open || scan.fields > _headerNames.size() ||
+            holdsARecordOfItsOwn(text.sliced(cursor.pos, scan.end - cursor.pos))) {
             scan = scanRecord(text, cursor.pos, _separator, /*oneLine=*/true);
             held = true;
         }

@@ -77,6 +77,10 @@ public:
     static QString recordText(QByteArrayView bytes);
 
 private:
+    // True when a line after the first of a record over several lines holds, read on its
+    // own, as many fields as the header: a record of its own that a stray quote takes in.
+    bool holdsARecordOfItsOwn(QByteArrayView record) const;
+
     QString _path;
     Encoding _encoding = Encoding::Utf8;
     char _separator = ',';
