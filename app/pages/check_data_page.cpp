@@ -1,7 +1,6 @@
 #include "pages/check_data_page.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -100,33 +99,28 @@ CheckDataPage::CheckDataPage(job::SharedJob job, bool review, QWidget* parent)
     }
     _groups->addStretch(1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    QPushButton* back =
-        theme::button(QStringLiteral("Back"), QColor(0xEE, 0xEE, 0xEE), kDarkGrey, 16, 22, body);
-    back->setFixedHeight(48);
-    connect(back, &QPushButton::clicked, this, [this] { Navigator::of(this)->goBack(); });
-    buttons->addWidget(back, 1);
+    // "Back" is the title bar's arrow, as on every screen: to the files, or to the reports.
     if (!review) {
         QPushButton* next =
             theme::button(QStringLiteral("Continue"), theme::kAccent, Qt::white, 16, 22, body);
         next->setFixedHeight(48);
         connect(next, &QPushButton::clicked, this, &CheckDataPage::continueToSiteDetails);
-        buttons->addWidget(next, 2);
+        column->addWidget(next);
         setMainButton(this, next);
         setFirstFocus(next);
-    } else {
-        setFirstFocus(back);
+    } else if (!_headers.isEmpty()) {
+        setFirstFocus(_headers.front());
     }
-    column->addLayout(buttons);
 }
 
 void CheckDataPage::addGroup(const QString& heading, const QStringList& lines) {
     auto* header = new QToolButton;
     header->setText(heading);
     header->setAccessibleName(heading);
-    header->setCheckable(true);
+    // A button that opens and closes its group (not a check box, which a screen reader would
+    // announce as a choice).
     header->setArrowType(Qt::RightArrow);
+    header->setAccessibleDescription(QStringLiteral("Shows the lines of this group"));
     header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     header->setFocusPolicy(Qt::StrongFocus);
@@ -148,9 +142,8 @@ void CheckDataPage::addGroup(const QString& heading, const QStringList& lines) {
         layout->addWidget(label);
     }
     body->setVisible(false);
-    connect(header, &QToolButton::toggled, this, [header, body](bool open) {
-        header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
-        body->setVisible(open);
+    connect(header, &QToolButton::clicked, this, [this, index = int(_headers.size())] {
+        setGroupOpen(index, _bodies[index]->isHidden());
     });
     _groups->addWidget(header);
     _groups->addWidget(body);
@@ -165,7 +158,12 @@ QStringList CheckDataPage::groupHeadings() const {
 }
 
 void CheckDataPage::setGroupOpen(int index, bool open) {
-    if (index >= 0 && index < _headers.size()) _headers[index]->setChecked(open);
+    if (index < 0 || index >= _headers.size()) return;
+    _headers[index]->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    _headers[index]->setAccessibleDescription(
+        open ? QStringLiteral("Hides the lines of this group")
+             : QStringLiteral("Shows the lines of this group"));
+    _bodies[index]->setVisible(open);
 }
 
 void CheckDataPage::continueToSiteDetails() {

@@ -15,7 +15,8 @@ namespace qr {
 /// "Check the data": what the job's check found in the merged exports, and how they were read,
 /// shown after the merge (and the column match) and before the site details. The findings
 /// are grouped by what they are about, each group headed by its count and opening to its
-/// lines. "Continue" goes on to the site details, "Back" returns to the screen before.
+/// lines. "Continue" goes on to the site details; "Back" (the title bar's arrow) returns to the
+/// screen before, the picker, where files can be taken out or added.
 ///
 /// Opened again from the report selection screen (`review`), it only lists, and "Back"
 /// returns there.
