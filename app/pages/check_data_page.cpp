@@ -92,7 +92,10 @@ CheckDataPage::CheckDataPage(job::SharedJob job, bool review, QWidget* parent)
     }
     if (!_job->warnings().isEmpty()) {
         QStringList lines;
-        for (const QString& warning : _job->warnings()) lines.append(shownLine(warning, files));
+        for (const QString& warning : _job->warnings()) {
+            const QString line = shownLine(warning, files);
+            if (!lines.contains(line)) lines.append(line);  // a file given twice says it once
+        }
         addGroup(counted(lines.size(), "note", "notes") +
                      QStringLiteral(" \u00B7 How the files were read"),
                  lines);

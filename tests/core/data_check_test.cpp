@@ -145,13 +145,14 @@ TEST_F(DataCheckTest, AJobFromOneFileNamesItsOwnLines) {
 
 // The same file picked twice doubles its rows: said so, naming it once.
 TEST_F(DataCheckTest, AFileGivenTwiceIsNamed) {
-    const QString a = csv("a.csv", "Test ID,Result\n1,Pass\n2,Fail\n");
+    const QString a = csv("a.csv", "Test ID,Result\n1,Pass\n2,Failed\n");
     job::Job job({a, a}, work());
     job.merge();
     job.readRows();
     const QList<job::Finding> findings = job.checkData();
-    ASSERT_EQ(findings.size(), 1);
-    EXPECT_EQ(findings[0].text, a + ": is given twice, so its 2 rows are in the job twice");
+    ASSERT_EQ(findings.size(), 2);
+    EXPECT_EQ(findings[0].kind, job::FindingKind::UnclearResult);  // said once
+    EXPECT_EQ(findings[1].text, a + ": is given twice, so its 2 rows are in the job twice");
 }
 
 }  // namespace

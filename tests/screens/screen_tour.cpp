@@ -17,21 +17,36 @@
 #include <cstdio>
 
 #include "core/csv/csv_parser.h"
+#include "pages/check_data_page.h"
 #include "pages/column_match_page.h"
 #include "pages/csv_preview_page.h"
 #include "pages/location_editor_page.h"
 #include "pages/main.h"
 #include "pages/report_selection_page.h"
+#include "pages/route_arguments.h"
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
+#include "reports/layout/font_choice.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
 
 namespace {
 
+// The window sizes each screen is pictured at: QR_TOUR_SIZES ("910x512,1280x720", the screens
+// of 1366 × 768 and 1920 × 1080 at a scale of 1.5), else the smallest and a wide one.
+QList<QSize> tourSizes() {
+    QList<QSize> sizes;
+    for (const QString& size :
+         qEnvironmentVariable("QR_TOUR_SIZES").split(',', Qt::SkipEmptyParts)) {
+        const QStringList wh = size.split('x');
+        if (wh.size() == 2) sizes.append(QSize(wh[0].toInt(), wh[1].toInt()));
+    }
+    return sizes.isEmpty() ? QList<QSize>{QSize(900, 700), QSize(1600, 900)} : sizes;
+}
+
 void save(QWidget* window, const QString& folder, const QString& name) {
-    for (QSize size : {QSize(900, 700), QSize(1600, 900)}) {
+    for (QSize size : tourSizes()) {
         window->resize(size);
         QTest::qWait(150);
         QString file = QStringLiteral("%1/%2_%3x%4.png")
@@ -89,6 +104,38 @@ void clickNamed(qr::Navigator* navigator, const QString& name) {
 bool waitForTop(qr::Navigator* navigator, const char* name, int ms = 30000) {
     return QTest::qWaitFor([&] { return navigator->top()->objectName() == QLatin1String(name); },
                            ms);
+}
+
+// What the job's check found in a messy export, then the report selection's way back to it.
+void tourCheck(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& dir) {
+    QFile messy(dir + QStringLiteral("/messy.csv"));
+    messy.open(QIODevice::WriteOnly);
+    messy.write(
+        "sep=;\n"
+        "Test ID;Date;Building;Room;Appliance;Result;Re-test Date;Tester Name\n"
+        "1;9/13/2021;Main;Office;Kettle;Pass;9/13/2022;Ann\n"
+        "2;9/13/2021;Main;Office;\"Desk lamp\nwith shade\";Failed;9/13/2022;Ann\n"
+        "3;9/14/2021;Main;Kitchen;13\" Monitor;X;N/A;Ann\n"
+        "4;9/14/2021;Main;Kitchen;Toaster;F;9/14/2022;Ann\n"
+        "5;9/14/2021;Main;Kitchen\n");
+    messy.close();
+    auto job = std::make_shared<qr::job::Job>(QStringList{messy.fileName(), messy.fileName()});
+    job->merge();
+    job->readRows();
+    job->checkData([](char32_t c) { return qr::layout::FontChoice::installed().printable(c); });
+    navigator->pushNamed(QStringLiteral("/check_data"), qr::jobArgument(job));
+    save(window, out, QStringLiteral("check_data"));
+    auto* check = qobject_cast<qr::CheckDataPage*>(navigator->top());
+    check->setGroupOpen(0, true);
+    check->setGroupOpen(2, true);
+    save(window, out, QStringLiteral("check_data_open"));
+    job->saveCorrectedCsv();
+    navigator->pushNamed(QStringLiteral("/report_selection"), qr::jobArgument(job));
+    auto* selection = qobject_cast<qr::ReportSelectionPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !selection->isLoading(); }, 30000);
+    save(window, out, QStringLiteral("report_selection_with_check"));
+    clickNamed(navigator, QStringLiteral("Check the data"));
+    save(window, out, QStringLiteral("check_data_review"));
 }
 
 // The job screens: preview, location editor (one room renamed), report selection, a report
@@ -210,6 +257,8 @@ int main(int argc, char** argv) {
                            qr::MessageBar::Kind::Error);
     save(&window, out, QStringLiteral("site_details_error"));
     navigator->messageBar()->hide();
+    navigator->goHome();
+    tourCheck(&window, navigator, out, dir);
     navigator->goHome();
     tourJob(&window, navigator, out,
             argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir + QStringLiteral("/job.csv"), dir);

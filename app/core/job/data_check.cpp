@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <map>
 
@@ -458,14 +459,23 @@ QList<Finding> checkRows(const Rows& rows, const CheckInput& input) {
     }
     findings.append(unprintableCharacters(rows, places, input.printable));
 
-    // Export by export, in the order they were given; each export's findings by kind.
+    // Export by export, in the order they were given; each export's findings by kind. A file
+    // given twice finds the same twice: said once (and that it was given twice).
     const QStringList& files = places.files();
     std::stable_sort(findings.begin(), findings.end(), [&](const Finding& a, const Finding& b) {
         const qsizetype fa = files.indexOf(a.file), fb = files.indexOf(b.file);
         if (fa != fb) return fa < fb;
         return int(a.kind) < int(b.kind);
     });
-    return findings;
+    QList<Finding> once;
+    QSet<QString> said;
+    for (Finding& finding : findings) {
+        if (!said.contains(finding.text)) {
+            said.insert(finding.text);
+            once.append(std::move(finding));
+        }
+    }
+    return once;
 }
 
 }  // namespace qr::job
