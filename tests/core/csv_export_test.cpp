@@ -64,6 +64,12 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {"%1: line 3 is not valid UTF-8 text (\"Caf\u00e9 lamp\" as Windows-1252 reads it); "
           "the file was read as Windows-1252"},
          true},
+        {"Windows-1252 after a UTF-8 byte-order mark",
+         "\xEF\xBB\xBF" + windows1252(kPlain),
+         kPlainRows,
+         {2, 3},
+         {"%1: line 3 is not valid UTF-8 text (\"Caf\u00e9 lamp\" as Windows-1252 reads it); "
+          "the file was read as Windows-1252"}},
         {"UTF-16, little-endian, with tabs (a spreadsheet's Unicode text)",
          utf16("Test ID\tAppliance\tResult\tTester Name\r\n"
                "1\t\"Kettle, 2L\"\tPass\tAnn\r\n"

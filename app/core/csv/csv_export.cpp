@@ -133,7 +133,11 @@ ExportText ExportText::decode(QByteArray bytes, const QString& path) {
                 }
             }
             out._encoding = Encoding::Windows1252;
-            out._text = fromWindows1252(bytes).toUtf8();
+            // A UTF-8 byte-order mark stays one (as Windows-1252 it would be "ï»¿" before the
+            // first heading).
+            const bool mark = bytes.startsWith(kByteOrderMark);
+            out._text = fromWindows1252(QByteArrayView(bytes).sliced(mark ? 3 : 0)).toUtf8();
+            if (mark) out._text.prepend(kByteOrderMark.toByteArray());
             out._warnings.append(
                 QStringLiteral("%1: line %2 is not valid UTF-8 text (\"%3\" as Windows-1252 "
                                "reads it); the file was read as Windows-1252")

@@ -189,9 +189,10 @@ struct RowPass {
     }
 };
 
-RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces& places,
-                 const DateOrders& orders) {
-    RowPass pass;
+// Calls `onRow(row, plan, place)` for rows [from, to), the plan of each key table made once.
+template <typename OnRow>
+void forEachRow(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces& places,
+                const OnRow& onRow) {
     QHash<const KeyTable*, TablePlan> plans;
     for (qsizetype r = from; r < to; ++r) {
         const Row& row = rows[r];
@@ -199,36 +200,46 @@ RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces
         auto plan = plans.constFind(row.table().get());
         if (plan == plans.constEnd())
             plan = plans.insert(row.table().get(), TablePlan(*row.table()));
-        const RowPlaces::Place place = places.at(r);
-        if (plan->result >= 0) {
-            const QStringView value = row.slotView(plan->result);
-            if (!value.isEmpty() && !isPassOrFail(value)) {
-                ResultValues& found = pass.results[{place.file, plan->resultColumn}];
-                ++found.rows;
-                found.byValue[value.toString()].add(place.line);
-            }
-        }
-        const DateOrder order = orders.of(place.file);
-        auto checkDate = [&](int slot, const QString& column, std::map<Where, DateSightings>& to) {
-            if (slot < 0) return;
-            const QStringView value = row.slotView(slot);
-            const DateReading reading = Appliance::dateReading(value, order);
-            if (reading == DateReading::Unreadable) {
-                to[{place.file, column}].unreadable.add(place.line, value.toString());
-            } else if (reading == DateReading::RollsOver) {
-                to[{place.file, column}].rolled.add(place.line, value.toString());
-            }
-        };
-        checkDate(plan->date, plan->dateColumn, pass.testDates);
-        checkDate(plan->retest, plan->retestColumn, pass.retestDates);
-        for (const TablePlan::Hidden& h : plan->hidden) {
-            const QStringView shown = row.slotView(h.hidden);
-            if (text::isBlank(row.slotView(h.read)) && !text::isBlank(shown)) {
-                pass.hidden[{place.file, h.field, h.readColumn, h.hiddenColumn}].add(
-                    place.line, shown.toString());
-            }
-        }
+        onRow(row, *plan, places.at(r));
     }
+}
+
+RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces& places,
+                 const DateOrders& orders) {
+    RowPass pass;
+    forEachRow(rows, from, to, places,
+               [&](const Row& row, const TablePlan& p, RowPlaces::Place place) {
+                   const TablePlan* plan = &p;
+                   if (plan->result >= 0) {
+                       const QStringView value = row.slotView(plan->result);
+                       if (!value.isEmpty() && !isPassOrFail(value)) {
+                           ResultValues& found = pass.results[{place.file, plan->resultColumn}];
+                           ++found.rows;
+                           found.byValue[value.toString()].add(place.line);
+                       }
+                   }
+                   const DateOrder order = orders.of(place.file);
+                   auto checkDate = [&](int slot, const QString& column,
+                                        std::map<Where, DateSightings>& to) {
+                       if (slot < 0) return;
+                       const QStringView value = row.slotView(slot);
+                       const DateReading reading = Appliance::dateReading(value, order);
+                       if (reading == DateReading::Unreadable) {
+                           to[{place.file, column}].unreadable.add(place.line, value.toString());
+                       } else if (reading == DateReading::RollsOver) {
+                           to[{place.file, column}].rolled.add(place.line, value.toString());
+                       }
+                   };
+                   checkDate(plan->date, plan->dateColumn, pass.testDates);
+                   checkDate(plan->retest, plan->retestColumn, pass.retestDates);
+                   for (const TablePlan::Hidden& h : plan->hidden) {
+                       const QStringView shown = row.slotView(h.hidden);
+                       if (text::isBlank(row.slotView(h.read)) && !text::isBlank(shown)) {
+                           pass.hidden[{place.file, h.field, h.readColumn, h.hiddenColumn}].add(
+                               place.line, shown.toString());
+                       }
+                   }
+               });
     return pass;
 }
 
@@ -254,29 +265,24 @@ Part overHalves(qsizetype count, const Work& work, const Merge& merge) {
 std::vector<FileDates> slashDatesOf(const Rows& rows, qsizetype from, qsizetype to,
                                     const RowPlaces& places) {
     std::vector<FileDates> files(size_t(places.files().size()));
-    QHash<const KeyTable*, TablePlan> plans;
-    for (qsizetype r = from; r < to; ++r) {
-        const Row& row = rows[r];
-        if (!row.table()) continue;
-        auto plan = plans.constFind(row.table().get());
-        if (plan == plans.constEnd())
-            plan = plans.insert(row.table().get(), TablePlan(*row.table()));
-        const RowPlaces::Place place = places.at(r);
-        FileDates& file = files[size_t(place.file)];
-        for (const auto& [slot, column] : {std::pair{plan->date, &plan->dateColumn},
-                                           std::pair{plan->retest, &plan->retestColumn}}) {
-            if (slot < 0) continue;
-            const QStringView value = row.slotView(slot);
-            const auto parts = Appliance::slashDayAndMonth(value);
-            if (!parts) continue;
-            if (parts->first > 12) file.firstAbove12 = true;
-            if (parts->second > 12 && !file.middleAbove12) {
-                file.middleAbove12 = true;
-                file.shows = {place.line, value.toString()};
-                file.column = *column;
+    forEachRow(
+        rows, from, to, places, [&](const Row& row, const TablePlan& p, RowPlaces::Place place) {
+            const TablePlan* plan = &p;
+            FileDates& file = files[size_t(place.file)];
+            for (const auto& [slot, column] : {std::pair{plan->date, &plan->dateColumn},
+                                               std::pair{plan->retest, &plan->retestColumn}}) {
+                if (slot < 0) continue;
+                const QStringView value = row.slotView(slot);
+                const auto parts = Appliance::slashDayAndMonth(value);
+                if (!parts) continue;
+                if (parts->first > 12) file.firstAbove12 = true;
+                if (parts->second > 12 && !file.middleAbove12) {
+                    file.middleAbove12 = true;
+                    file.shows = {place.line, value.toString()};
+                    file.column = *column;
+                }
             }
-        }
-    }
+        });
     return files;
 }
 

@@ -342,11 +342,12 @@ QList<QByteArray> LocationEditorController::correctedCsvPieces(const Rows& rowsT
     Utf8Writer out(size);
     for (qsizetype j = 0; j < header.size(); ++j) {
         if (j > 0) out.put(',');
-        // Header keys go unquoted, except one holding a comma, which would otherwise split.
-        bool quote = header[j].contains(QLatin1Char(','));
-        if (quote) out.put('"');
-        out.putField(header[j]);
-        if (quote) out.put('"');
+        // Header keys go unquoted, as written, except one holding a comma, which would
+        // otherwise split (and one whose quote would open quoting).
+        const bool bare = standsBare(header[j]);
+        if (!bare) out.put('"');
+        (void)out.putField(header[j], /*quotesAsWritten=*/bare);
+        if (!bare) out.put('"');
     }
     out.put('\n');
     QByteArray text = out.take();
