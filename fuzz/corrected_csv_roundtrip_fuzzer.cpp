@@ -22,14 +22,14 @@ using namespace qr;
 
 namespace {
 
-// Trimmed again, as a value the reader gives is (a quote taken from the end of 'x "' leaves a
-// blank there).
+// Cleaned again, as a value the reader gives is (a quote taken from the end of 'x "' leaves a
+// blank there, and from '007""' a run of zeros).
 QString withoutCommasAndQuotes(QStringView value) {
     QString out;
     for (QChar c : value) {
         if (c != QLatin1Char(',') && c != QLatin1Char('"')) out.append(c);
     }
-    return text::trimmed(out);
+    return csv::cleanValue(out);
 }
 
 // True when no column's header as written is also another column's header as written or its

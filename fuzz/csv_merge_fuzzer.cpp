@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QTemporaryDir>
 
+#include "core/csv/csv_dialect.h"
 #include "core/csv/csv_export.h"
 #include "core/csv/csv_merge.h"
 #include "core/csv/csv_parser.h"
@@ -41,12 +43,14 @@ QByteArray readFile(const QString& path) {
     return file.readAll();
 }
 
-// The values of each row, in order: what the reports get, whatever the keys are called.
+// The values of each row, column by column: what the reports get, whatever the keys are
+// called (a byte-order mark before a later file's first heading gives that heading one more).
 QList<QStringList> valuesOf(const Rows& rows) {
     QList<QStringList> out;
     for (const Row& row : rows) {
         QStringList values;
-        for (qsizetype k = 0; k < row.size(); ++k) values.append(row.valueAt(k).toString());
+        for (int slot = 0; slot < row.table()->slotCount(); ++slot)
+            values.append(row.slotView(slot).toString());
         out.append(values);
     }
     return out;
@@ -147,7 +151,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::fail(QStringLiteral("the merged file reads with warnings: ") +
                    details.notes.warnings().join(QStringLiteral(" | ")));
     if (!haveHeader) return 0;
-    if (differing) {
+    // Two columns of one key: which one a row holds its value under can depend on a later
+    // file's byte-order mark (a key of its own there), so only the lines are counted.
+    QSet<QString> keys;
+    for (const QString& name : firstHeader) keys.insert(csv::normalizedKey(name));
+    if (differing || keys.size() != firstHeader.size()) {
         // Files whose columns differ are placed by column name: one line out for every record.
         if (merged.count('\n') != records)
             fuzz::fail(QStringLiteral("merged %1 data lines, expected %2")

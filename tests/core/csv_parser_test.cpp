@@ -122,6 +122,7 @@ TEST(CsvParserLine, FieldsWrittenBackReadTheSame) {
         {u" padded ", u"padded"},
         {u"13\" Monitor, big", u"13\" Monitor big"},         // cleaning drops the comma anyway
         {u"\"quoted\" start", u"\u201Dquoted\u201D start"},  // no field can open with a quote
+        {u",\"x, y", u"\u201Dx y"},                          // nor would, without its commas
     };
     for (const auto& [value, cleaned] : values) {
         QByteArray out = "x,";

@@ -157,41 +157,44 @@ void appendRawField(QByteArray& out, QByteArrayView field) {
     if (opensUnclosedQuote(field)) out.append('"');
 }
 
+namespace {
+
+// True when the text's first character that is not a blank is a double quote: written bare, it
+// would open quoting.
+bool opensWithQuote(QStringView text) {
+    for (QChar c : text) {
+        if (!isBlankBeforeQuote(c, QLatin1Char(','))) return c == QLatin1Char('"');
+    }
+    return false;
+}
+
+}  // namespace
+
 void appendValueField(QByteArray& out, QStringView value) {
-    bool opensWithQuote = false;
-    for (QChar c : value) {
-        if (isBlankBeforeQuote(c, QLatin1Char(','))) continue;
-        opensWithQuote = c == QLatin1Char('"');
-        break;
-    }
-    const bool hasComma = value.contains(QLatin1Char(','));
-    const bool hasBreak = value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'));
-    if (!hasComma && !hasBreak && !opensWithQuote) {
-        out.append(value.toUtf8());
-        return;
-    }
     // A line break would end the record: it goes as the space it reads as inside quotes.
     QString text = value.toString();
-    if (hasBreak) {
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '))
-            .replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    if (!text.contains(QLatin1Char(',')) && !opensWithQuote(text)) {
+        out.append(text.toUtf8());
+        return;
     }
     if (!text.contains(QLatin1Char('"'))) {
         out.append('"').append(text.toUtf8()).append('"');
         return;
     }
-    if (opensWithQuote) {
-        // No field can hold a quote at its start: it would open quoting. It is written as the
-        // right double quotation mark, as the corrected CSV writes a typed quote.
-        text.replace(QLatin1Char('"'), QChar(0x201D));
-        out.append('"').append(text.toUtf8()).append('"');
+    // Inside quotes every quote toggles, so a value with a quote goes bare, without the commas
+    // that would split it (cleaning drops them anyway)...
+    QString bare = text;
+    bare.remove(QLatin1Char(','));
+    if (!opensWithQuote(bare)) {
+        out.append(bare.toUtf8());
         return;
     }
-    // Inside quotes every quote toggles, so the value goes bare, without the commas that would
-    // split it (cleaning drops them anyway).
-    text.remove(QLatin1Char(','));
-    out.append(text.toUtf8());
+    // ...unless its quote would open quoting there: then each quote is written as the right
+    // double quotation mark, as the corrected CSV writes a typed quote.
+    text.replace(QLatin1Char('"'), QChar(0x201D));
+    out.append('"').append(text.toUtf8()).append('"');
 }
 
 RecordScan scanRecord(QByteArrayView text, qsizetype from, char separator, bool oneLine) {
