@@ -48,7 +48,8 @@ struct Case {
     QList<QStringList> records;
     std::vector<qsizetype> lines;  // the export's line each record starts on
     QStringList warnings;          // "%1" stands for the export's path
-    bool mergesAsPlain = false;    // the merged text is kPlain's, byte for byte
+    bool mergesAsPlain = false;    // the merged text is kPlain's, byte for byte (the same
+                                   // fields, quoted the same)
 };
 
 class ExportTest : public testing::IsolatedTest {};
@@ -93,7 +94,7 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {2, 3},
          {"%1: line 1 has no comma but 3 semicolons; the fields were read as separated by "
           "semicolons"},
-         true},
+         false},  // the same records; its quoted field stays quoted
         {"a sep= line naming semicolons",
          "sep=;\r\nTest ID;Appliance;Result;Tester Name\r\n1;\"Kettle, 2L\";Pass;Ann\r\n"
          "2;Caf\xC3\xA9 lamp;Fail;M\xC3\xBCller\r\n",

@@ -240,30 +240,51 @@ QString ExportText::recordText(QByteArrayView bytes) {
     return QString::fromUtf8(bytes);
 }
 
+namespace {
+
+// The bytes with each line break (LF, CR LF or CR) as the space it reads as in a quoted field.
+void appendBreaksAsSpaces(QByteArrayView bytes, QByteArray& out) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+            out.append(' ');
+        } else {
+            out.append(c);
+        }
+    }
+}
+
+}  // namespace
+
 void ExportText::appendAsCommaLine(const Record& record, QByteArray& out) const {
-    const QByteArrayView bytes = record.bytes;
     if (_separator == ',') {
         if (record.scan.lines == 1) {
-            out.append(bytes);
+            out.append(record.bytes);
         } else {
-            // The line breaks of a quoted field become the spaces they read as.
-            for (qsizetype i = 0; i < bytes.size(); ++i) {
-                const char c = bytes[i];
-                if (c == '\r' || c == '\n') {
-                    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-                    out.append(' ');
-                } else {
-                    out.append(c);
-                }
-            }
+            appendBreaksAsSpaces(record.bytes, out);
         }
         if (record.scan.open) out.append('"');
         return;
     }
-    const QStringList values = splitLine(recordText(bytes), QLatin1Char(_separator));
-    for (qsizetype i = 0; i < values.size(); ++i) {
+    QByteArray joined;
+    QByteArrayView bytes = record.bytes;
+    if (record.scan.lines > 1) {
+        appendBreaksAsSpaces(bytes, joined);
+        bytes = joined;
+    }
+    // Quotes read alike with every separator: a field without a comma reads the same as it
+    // stands, and only one with a comma is written anew from its value.
+    QList<QByteArrayView> fields;
+    splitRaw(bytes, fields, _separator);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0) out.append(',');
-        appendValueField(out, values[i]);
+        if (!fields[i].contains(',')) {
+            appendRawField(out, fields[i]);
+        } else {
+            appendValueField(out,
+                             splitLine(recordText(fields[i]), QLatin1Char(_separator)).value(0));
+        }
     }
 }
 
