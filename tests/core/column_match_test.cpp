@@ -256,6 +256,14 @@ protected:
         testing::writeFile(path, bytes);
         return path;
     }
+    // The warnings a job gives for the match, every column coming from "po.csv".
+    QStringList settle(const QString& path, const QList<columns::HandMatch>& hand = {}) {
+        columns::SettledColumns settled =
+            columns::matchMergedColumns(path, "po.csv", hand, *_store);
+        auto source = [](int) { return QStringLiteral("po.csv"); };
+        return columns::matchWarnings(settled.columns, settled.match, source) +
+               columns::unreadWarnings(settled.columns, settled.unread, source);
+    }
     QString errorOf(const QString& path, const QList<columns::HandMatch>& hand) {
         try {
             columns::matchMergedColumns(path, "po.csv", hand, *_store);
@@ -272,7 +280,7 @@ TEST_F(MergedColumnsTest, AKnownExportIsNeverRewritten) {
     const QByteArray known = "Test ID,Appliance,Result,Location\n1,Kettle,P,Kitchen\n";
     QString path = merged(known);
     ino_t inode = inodeOf(path);
-    EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", {}, *_store), QStringList());
+    EXPECT_EQ(settle(path), QStringList());
     EXPECT_EQ(testing::readFile(path), known);
     EXPECT_EQ(inodeOf(path), inode);  // not even written again with the same bytes
 }
@@ -280,16 +288,15 @@ TEST_F(MergedColumnsTest, AKnownExportIsNeverRewritten) {
 TEST_F(MergedColumnsTest, ForeignExportIsMatchedWithOneLinePerColumn) {
     QString path =
         merged(kForeignHeader + "\nAcme,HQ,Kitchen,A1,Kettle,B,2024-03-05,P,12,Bosch,Ann");
-    EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", {}, *_store),
-              QStringList({"po.csv: column \"Site Name\" read as Site",
-                           "po.csv: column \"Location Name\" read as Room",
-                           "po.csv: column \"Asset Id\" read as Test ID",
-                           "po.csv: column \"Asset Description\" read as Appliance",
-                           "po.csv: column \"Test Date\" read as Date",
-                           "po.csv: column \"Pass/Fail\" read as Result",
-                           "po.csv: column \"Retest (Months)\" read as Period",
-                           "po.csv: column \"Asset Make\" read as Brand",
-                           "po.csv: column \"Person\" read as Operator"}));
+    EXPECT_EQ(settle(path), QStringList({"po.csv: column \"Site Name\" read as Site",
+                                         "po.csv: column \"Location Name\" read as Room",
+                                         "po.csv: column \"Asset Id\" read as Test ID",
+                                         "po.csv: column \"Asset Description\" read as Appliance",
+                                         "po.csv: column \"Test Date\" read as Date",
+                                         "po.csv: column \"Pass/Fail\" read as Result",
+                                         "po.csv: column \"Retest (Months)\" read as Period",
+                                         "po.csv: column \"Asset Make\" read as Brand",
+                                         "po.csv: column \"Person\" read as Operator"}));
     EXPECT_EQ(testing::readFile(path),
               QByteArray("Test ID,Date,Period,Site,Room,Appliance,Brand/Make,Result,Tester Name,"
                          "Client Name,Asset Class\n"
@@ -320,11 +327,11 @@ TEST_F(MergedColumnsTest, RememberedAndHandSetMatchesComeBeforeTheGuess) {
     };
     for (const Case& c : cases) {
         QString path = merged(csv);
-        EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", c.hand, *_store), c.warnings);
+        EXPECT_EQ(settle(path, c.hand), c.warnings);
     }
     // A hand-set match on a known export is applied too: the user asked for it.
     QString path = merged("Test ID,Result,Who\n1,P,Ann");
-    EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", {{"Who", Field::Operator}}, *_store),
+    EXPECT_EQ(settle(path, {{"Who", Field::Operator}}),
               QStringList({"po.csv: column \"Who\" read as Operator"}));
     EXPECT_EQ(testing::readFile(path), QByteArray("Tester Name,Test ID,Result\nAnn,1,P"));
 }
@@ -375,7 +382,7 @@ TEST_F(MergedColumnsTest, AnExportWithoutDataRowsIsLeftForTheJobToRefuse) {
         SCOPED_TRACE(csv.toStdString());
         QString path = merged(csv);
         EXPECT_FALSE(columns::fileNeedsMatch(path));
-        EXPECT_EQ(columns::matchMergedColumns(path, "po.csv", {}, *_store), QStringList());
+        EXPECT_EQ(settle(path), QStringList());
         EXPECT_EQ(testing::readFile(path), csv);
     }
     EXPECT_TRUE(columns::fileNeedsMatch(merged("Colour,Size\n,4")));
