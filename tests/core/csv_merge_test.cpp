@@ -94,6 +94,7 @@ TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
         QByteArray later;   // header of b.csv, which has the data line "4,5,6"
         QByteArray merged;  // what the merge writes
         QStringList warnings;
+        QByteArray laterLine = "4,5,6";
     };
     const Case cases[] = {
         {"spellings of one instrument family merge line for line",
@@ -144,11 +145,24 @@ TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
          {"b.csv: column \"Brand/Make\" placed under \"Brand\"",
           "b.csv: column \"Brand\" added as \"Brand (b.csv)\", as its field is read from "
           "another column"}},
+        {"the column a file reads a field from wins over one of the same heading",
+         "Test ID,Notes,Result",
+         "Test ID,Reason,Notes,Result",
+         "Test ID,Notes,Result,Notes (b.csv)\n1,2,3\n4,5,7,6",
+         {"b.csv: column \"Reason\" placed under \"Notes\"",
+          "b.csv: column \"Notes\" added as \"Notes (b.csv)\", as its field is read from "
+          "another column"},
+         "4,5,6,7"},
+        {"two columns of one heading: the later one's values, as the reader reads the file",
+         "Test ID,Result",
+         "Result,Test ID,Result",
+         "Test ID,Result\n1,2,3\n5,6",
+         {"b.csv: its columns differ from a.csv's; its rows were matched by column name"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QString a = file("a.csv", c.first + "\n1,2,3\n");
-        QString b = file("b.csv", c.later + "\n4,5,6\n");
+        QString b = file("b.csv", c.later + "\n" + c.laterLine + "\n");
         QStringList warnings;
         const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
         EXPECT_EQ(testing::readFile(merged), c.merged);

@@ -154,33 +154,26 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
     csv::splitRaw(csv::withoutByteOrderMark(laterHeader), rawNames);
     ColumnSet merged = setOf(mergedHeader);
     const QStringList mergedReads = columnReadings(merged);
-    QList<bool> fed(merged.size(), false);  // merged columns that a column of this file feeds
+    // For each merged column, the column of this file that feeds it, or -1.
+    QList<int> fedBy(merged.size(), -1);
     std::vector<int> target(static_cast<size_t>(later.size()), -1);
     auto place = [&](int column, int to) {
         target[size_t(column)] = to;
-        fed[to] = true;
+        fedBy[to] = column;
     };
     // A column hidden by another of its field in its own file reads as nothing there.
     auto hidden = [&](int column) {
         return later.readAsIs[column] && laterReads[column].isEmpty();
     };
 
-    // The same key first, as the reader would read it (two columns of one key: the later wins).
+    // Each field the file reads goes where the merged file reads that field.
     for (int c = 0; c < later.size(); ++c) {
-        if (hidden(c)) continue;
-        const int to = static_cast<int>(merged.keys.lastIndexOf(later.keys[c]));
-        if (to >= 0) place(c, to);
-    }
-    // Then the same field, each merged column fed by one column of this file.
-    for (int c = 0; c < later.size(); ++c) {
-        if (target[size_t(c)] >= 0 || laterReads[c].isEmpty() || laterReads[c] == kRcdResult) {
-            continue;
-        }
+        if (laterReads[c].isEmpty() || laterReads[c] == kRcdResult) continue;
         const int to = static_cast<int>(mergedReads.indexOf(laterReads[c]));
-        if (to >= 0 && !fed[to]) place(c, to);
+        if (to >= 0 && fedBy[to] < 0) place(c, to);
     }
-    // What is left is added at the end; under its own heading only when that cannot hide a
-    // column of the merged file.
+    // The rest under the same key; what is left is added at the end, under its own heading
+    // only when that cannot hide a column of the merged file.
     QStringList mergedFields;
     for (int m = 0; m < merged.size(); ++m) {
         mergedFields.append(mergedReads[m].isEmpty() ? fieldOfKey(merged.keys[m]) : mergedReads[m]);
@@ -188,7 +181,9 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
     QStringList lines;
     auto addOrPlace = [&](int c) {
         const int sameKey = static_cast<int>(merged.keys.lastIndexOf(later.keys[c]));
-        if (sameKey >= 0 && !fed[sameKey]) {
+        // Two columns of one key in this file both go there; the later one's value wins, as
+        // the reader would read the file.
+        if (sameKey >= 0 && (fedBy[sameKey] < 0 || later.keys[fedBy[sameKey]] == later.keys[c])) {
             place(c, sameKey);
             return;
         }
@@ -205,12 +200,12 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
         merged.names.append(name);
         merged.keys.append(csv::normalizedKey(name));
         mergedFields.append(hides ? QString() : (field.isEmpty() ? laterReads[c] : field));
-        fed.append(true);
-        target[size_t(c)] = merged.size() - 1;
+        fedBy.append(-1);
+        place(c, merged.size() - 1);
         // The heading as the file writes it, quotes and all, unless it had to be renamed.
         placement.added.append(hides ? name.toUtf8() : rawNames.value(c).toByteArray());
     };
-    // The columns each file reads first, so that a hidden one can never take their place.
+    // The columns the file reads first, so that a hidden one can never take their place.
     for (bool hiddenOnes : {false, true}) {
         for (int c = 0; c < later.size(); ++c) {
             if (target[size_t(c)] < 0 && hidden(c) == hiddenOnes) addOrPlace(c);
