@@ -6,8 +6,6 @@
 #include <algorithm>
 
 #include "core/csv/csv_dialect.h"
-#include "core/locations/location_text.h"
-#include "core/records/appliance.h"
 #include "core/text_rules.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"

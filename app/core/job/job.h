@@ -30,9 +30,10 @@ namespace qr::job {
 /// them may run on a worker thread):
 ///
 /// 1. `merge`: the exports checked and merged into "merged.csv";
-/// 2. the column match of an export from another package: `matchColumns` (remembered or
-///    guessed, with matches set by hand on top) or `proposeColumnMatch` / `applyColumnMatch`
-///    (chosen on a screen);
+/// 2. the column match of the columns that no known heading reads: `matchColumns`
+///    (remembered or guessed, with matches set by hand on top) or `offerColumnMatch`, then
+///    `proposeColumnMatch` / `applyColumnMatch` (chosen on a screen); either names the columns
+///    that still hold values nothing reads;
 /// 3. `readRows`: the merged export read into rows;
 /// 4. `checkData`: what will not read as the user most likely meant;
 /// 5. the location clean-up on `locations()` and the corrected CSV (`saveCorrectedCsv`, or
@@ -75,8 +76,9 @@ public:
     void checkExports();
     /// Merges the exports (checked first, if `checkExports` has not run) into "merged.csv" in
     /// the work folder; an export whose columns differ from the first one's has its rows placed
-    /// by column name, with a warning. Throws qr::Error naming the file at the first failure,
-    /// and when no export holds even a header line.
+    /// by what each column reads as (see columns::placeColumns), with warnings. Throws
+    /// qr::Error naming the file at the first failure, and when no export holds even a header
+    /// line.
     void merge(const CancelToken& cancel = {});
     /// The merged export; empty before `merge`.
     const QString& mergedPath() const { return _mergedPath; }
