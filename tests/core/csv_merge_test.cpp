@@ -174,6 +174,22 @@ TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
     }
 }
 
+TEST_F(MergeTest, AQuoteLeftOpenInTheFirstHeaderDoesNotSwallowTheAddedColumns) {
+    QString a = file("a.csv", "Test ID,Si\"te\n1,Depot\n");
+    QString b = file("b.csv", "Colour\nred\n");
+    QString c = file("c.csv", "Si\"ze\n4\n");
+    QStringList sources;
+    const QString merged = mergeCsvFiles({a, b, c}, QString(), nullptr, &sources);
+    EXPECT_EQ(testing::readFile(merged),
+              QByteArray("Test ID,Si\"te\",Colour,Si\"ze\"\n1,Depot\n,,red\n,,,4"));
+    EXPECT_EQ(sources, QStringList({a, a, b, c}));
+    const Rows rows = CsvParser::parseCsv(merged);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value("site"), "Depot");
+    EXPECT_EQ(rows[1].value("colour"), "red");
+    EXPECT_EQ(rows[2].value("size"), "4");
+}
+
 TEST_F(MergeTest, EachMergedColumnNamesTheExportItCameFrom) {
     QString a = file("a.csv", "Test ID,Result\n1,Pass\n");
     QString b = file("b.csv", "Test ID,Visual,Result\n2,ok,Pass\n");

@@ -226,6 +226,7 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
                 .arg(laterFile, firstFile));
     }
     placement.target = std::move(target);
+    placement.columns = merged.size();
     return placement;
 }
 

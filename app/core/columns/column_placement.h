@@ -26,6 +26,8 @@ struct Placement {
     std::vector<int> target;
     /// The headings to add at the end of the merged header, as they are to be written.
     QList<QByteArray> added;
+    /// The number of columns of the merged file with them added.
+    int columns = 0;
     /// One line per column placed under another heading (or one line for the whole file).
     QStringList warnings;
 };

@@ -33,10 +33,15 @@ public:
     std::vector<int> place(QByteArrayView header, const QString& file, QStringList* warnings) {
         columns::Placement placement =
             columns::placeColumns(_first, _header, header, _firstFile, file);
+        // A quote left open at the end of the header would swallow the headings added after it.
+        if (!placement.added.isEmpty() && _header.count('"') % 2 != 0) _header.append('"');
         for (const QByteArray& heading : placement.added) {
-            _header.append(',').append(heading);
-            _sources.append(file);
-            ++_count;
+            _header.append(',');
+            csv::appendRawField(_header, heading);
+        }
+        if (!placement.target.empty()) {
+            _count = placement.columns;
+            _sources.resize(_count, file);
         }
         if (warnings) warnings->append(placement.warnings);
         return std::move(placement.target);
