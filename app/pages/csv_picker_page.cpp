@@ -13,6 +13,7 @@
 #include "core/job/job.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
+#include "platform/key_value_store.h"
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
 #include "widgets/centred_page.h"
@@ -235,11 +236,12 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
     auto job = std::make_shared<job::Job>(_paths);
-    // The screen that comes next: the column match when the export's columns need it.
-    auto merge = [job, matchColumns](const CancelToken& cancel) {
+    std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
+    // The screen that comes next: the column match when some column could be matched.
+    auto merge = [job, store, matchColumns](const CancelToken& cancel) {
         job->merge(cancel);
-        return matchColumns || job->needsColumnMatch() ? QStringLiteral("/column_match")
-                                                       : QStringLiteral("/site_details");
+        return matchColumns || job->offerColumnMatch(*store) ? QStringLiteral("/column_match")
+                                                             : QStringLiteral("/site_details");
     };
     runInBackground<QString>(this, merge, [this, job](TaskOutcome<QString> outcome) {
         _merging = false;

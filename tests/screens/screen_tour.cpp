@@ -30,8 +30,21 @@
 
 namespace {
 
+// The window sizes of the pictures: QR_TOUR_SIZES ("910x512,1280x720", in the display's
+// logical pixels, so a screen of 1366 × 768 at QT_SCALE_FACTOR=1.5 is 910x512), else the
+// smallest window size and a wide one.
+QList<QSize> tourSizes() {
+    QList<QSize> sizes;
+    for (const QString& item :
+         qEnvironmentVariable("QR_TOUR_SIZES").split(u',', Qt::SkipEmptyParts)) {
+        const QStringList wh = item.split(u'x');
+        if (wh.size() == 2) sizes.append(QSize(wh[0].toInt(), wh[1].toInt()));
+    }
+    return sizes.isEmpty() ? QList<QSize>{QSize(900, 700), QSize(1600, 900)} : sizes;
+}
+
 void save(QWidget* window, const QString& folder, const QString& name) {
-    for (QSize size : {QSize(900, 700), QSize(1600, 900)}) {
+    for (QSize size : tourSizes()) {
         window->resize(size);
         QTest::qWait(150);
         QString file = QStringLiteral("%1/%2_%3x%4.png")
@@ -52,6 +65,14 @@ QString writeSamples(const QString& dir) {
     QFile csv(dir + QStringLiteral("/job.csv"));
     csv.open(QIODevice::WriteOnly);
     csv.write("Tag,Site,Building,Room\n1,Depot,Main,Office\n2,Depot,Main,Kitchen\n");
+    // Known columns beside others in other words.
+    QFile partial(dir + QStringLiteral("/partial.csv"));
+    partial.open(QIODevice::WriteOnly);
+    partial.write(
+        "Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Test Date,"
+        "Retest Interval,Engineer,Failure Reason,Result,Visual\n"
+        "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,Ann Lee,,Pass,ok\n"
+        "T2,Heater,Dimplex,Main,Office,05/03/2024,24,Ann Lee,Cracked plug,Fail,ok\n");
     QFile foreign(dir + QStringLiteral("/foreign.csv"));
     foreign.open(QIODevice::WriteOnly);
     foreign.write(
@@ -195,7 +216,7 @@ int main(int argc, char** argv) {
     auto* match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match"));
-    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/job.csv"});
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/partial.csv"});
     match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match_partly_known"));
