@@ -96,14 +96,21 @@ RouteTable appRoutes() {
         auto path = mapTextArgument(argument, QStringLiteral("csvPath"));
         return path ? new ReportSelectionPage(job::Job::fromCorrected(*path)) : nullptr;
     });
-    table.add(QStringLiteral("/pdf_viewer"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("path"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
-    table.add(QStringLiteral("/report_preview"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("pdfPath"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
+    // The preview shows a report this run wrote from its layout; any other PDF goes to the
+    // desktop's viewer. "report" and "copyName" (optional) name the report and its copy.
+    auto preview = [](const QString& pathKey) {
+        return [pathKey](const QVariant& argument) -> QWidget* {
+            auto path = mapTextArgument(argument, pathKey);
+            if (!path) return nullptr;
+            PreviewNames names;
+            names.report = mapTextArgument(argument, QStringLiteral("report")).value_or(QString());
+            names.copyName =
+                mapTextArgument(argument, QStringLiteral("copyName")).value_or(QString());
+            return new PdfViewerPage(*path, names);
+        };
+    };
+    table.add(QStringLiteral("/pdf_viewer"), preview(QStringLiteral("path")));
+    table.add(QStringLiteral("/report_preview"), preview(QStringLiteral("pdfPath")));
     table.add(QStringLiteral("/csv_preview"), [](const QVariant& argument) -> QWidget* {
         auto paths = textListArgument(argument);
         return paths ? new CsvPreviewPage(*paths) : nullptr;

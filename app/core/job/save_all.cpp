@@ -41,6 +41,11 @@ QString dateStamp(const QDate& date) {
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }
 
+QString jobDateStamp(const QList<Appliance>& records) {
+    std::optional<QDateTime> latest = extractLatestTestDate(records);
+    return dateStamp(latest ? latest->date() : QDate::currentDate());
+}
+
 QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp) {
     QString middle;
     switch (kind) {
@@ -171,8 +176,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
         bool counted = false;
         try {
             context.cancel.throwIfCancelled();
-            std::optional<QDateTime> latest = extractLatestTestDate(records);
-            stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
+            stamp = jobDateStamp(records);
             result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
             madeFolder = !QFileInfo::exists(result.jobFolder);
             fileio::createFolder(result.jobFolder,

@@ -35,6 +35,10 @@ QString safeSiteName(const QString& siteName);
 /// The date stamp of a job folder: year, two-digit month and day, joined by "-".
 QString dateStamp(const QDate& date);
 
+/// The date stamp of a job of `records`: that of their latest test date, or of today when none
+/// has one.
+QString jobDateStamp(const QList<Appliance>& records);
+
 /// The file name (without folder) that Save ALL gives a report.
 QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp);
 

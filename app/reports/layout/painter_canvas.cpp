@@ -1,0 +1,258 @@
+#include "reports/layout/painter_canvas.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "platform/errors.h"
+#include "reports/layout/image_block.h"
+#include "reports/layout/standard_widths.h"
+#include "reports/layout/truetype_font.h"
+
+namespace qr::layout {
+
+namespace {
+
+// The same approximation of a quarter circle by a Bézier curve as the PDF canvas uses.
+constexpr double kArc = 0.5523;
+
+bool isStandard(Typeface typeface) {
+    return typeface == Typeface::Helvetica || typeface == Typeface::HelveticaBold;
+}
+
+bool bothExist(const std::pair<QString, QString>& files) {
+    return QFileInfo::exists(files.first) && QFileInfo::exists(files.second);
+}
+
+}  // namespace
+
+std::vector<std::pair<QString, QString>> HelveticaFiles::candidates() {
+    std::vector<std::pair<QString, QString>> found;
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/fonts/");
+        found.emplace_back(beside + QStringLiteral("LiberationSans-Regular.ttf"),
+                           beside + QStringLiteral("LiberationSans-Bold.ttf"));
+    }
+#ifdef Q_OS_WIN
+    const QString windows = qEnvironmentVariable("WINDIR", QStringLiteral("C:/Windows"));
+    found.emplace_back(windows + QStringLiteral("/Fonts/arial.ttf"),
+                       windows + QStringLiteral("/Fonts/arialbd.ttf"));
+#endif
+    found.emplace_back(
+        QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf"));
+    found.emplace_back(
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
+        QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"));
+    found.emplace_back(QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
+                       QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf"));
+    return found;
+}
+
+HelveticaFiles HelveticaFiles::installed() {
+    for (const auto& pair : candidates()) {
+        if (bothExist(pair)) return HelveticaFiles{pair.first, pair.second};
+    }
+    return {};
+}
+
+PainterFonts::PainterFonts(const FontChoice& choice, HelveticaFiles helvetica)
+    : _choice(choice), _helvetica(std::move(helvetica)) {
+    for (auto& glyphs : _standardGlyphs) glyphs.fill(kUnknownGlyph);
+}
+
+quint32 PainterFonts::standardGlyph(Typeface typeface, std::uint16_t code, char32_t character) {
+    quint32& glyph = _standardGlyphs[typeface == Typeface::HelveticaBold ? 1 : 0][code & 0xFF];
+    if (glyph == kUnknownGlyph) {
+        // Every white space is drawn as a space.
+        const char32_t drawn = code == 0x20 ? U' ' : character;
+        QString one;
+        if (QChar::requiresSurrogates(drawn)) {
+            one.append(QChar(QChar::highSurrogate(drawn)));
+            one.append(QChar(QChar::lowSurrogate(drawn)));
+        } else {
+            one.append(QChar(char16_t(drawn)));
+        }
+        glyph = font(typeface, 12).glyphIndexesForString(one).value(0);
+    }
+    return glyph;
+}
+
+QString PainterFonts::fileOf(Typeface typeface) const {
+    switch (typeface) {
+        case Typeface::Helvetica:
+            return _helvetica.regular;
+        case Typeface::HelveticaBold:
+            return _helvetica.bold;
+        default:
+            return _choice.filePath(typeface);
+    }
+}
+
+const QRawFont& PainterFonts::font(Typeface typeface, double size) {
+    const auto key = std::make_pair(int(typeface), size);
+    auto sized = _sized.find(key);
+    if (sized != _sized.end()) return sized->second;
+    std::optional<QRawFont>& base = _loaded[std::size_t(typeface)];
+    if (!base) {
+        const QString path = fileOf(typeface);
+        if (path.isEmpty()) {
+            throw Error(QString(),
+                        QStringLiteral("no font with Helvetica's metrics was found to show the "
+                                       "reports with (Debian package fonts-liberation2)"));
+        }
+        // Unhinted outlines: the glyphs are placed at the layout's own positions, and hinting
+        // would bend their shapes towards a pixel grid that a zoomed or printed page lacks.
+        QRawFont raw(path, 12, QFont::PreferNoHinting);
+        if (!raw.isValid()) {
+            throw Error(path, isStandard(typeface)
+                                  ? QStringLiteral("the font file could not be read; the "
+                                                   "preview and printing draw the reports' "
+                                                   "text with it")
+                                  : QStringLiteral("the font file could not be read"));
+        }
+        base = raw;
+    }
+    QRawFont atSize = *base;
+    atSize.setPixelSize(size);
+    return _sized.emplace(key, atSize).first->second;
+}
+
+PainterCanvas::PainterCanvas(QPainter& painter, PainterFonts& fonts)
+    : _painter(painter), _fonts(fonts) {}
+
+void PainterCanvas::beginPage(QSizeF size) {
+    _painter.save();
+    _painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
+    _painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+}
+
+void PainterCanvas::endPage() {
+    _painter.restore();
+}
+
+void PainterCanvas::drawText(QPointF start, QStringView text, const Font& font, Rgb color) {
+    const FontChoice& choice = _fonts.choice();
+    const double scale = font.size / 1000.0;
+    const Typeface standard =
+        font.face == FontFace::HelveticaBold ? Typeface::HelveticaBold : Typeface::Helvetica;
+    double x = start.x();
+    std::optional<Typeface> runFace;
+    _glyphs.clear();
+    _positions.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = characterAt(text, i);
+        if (c == kSecondHalf) continue;
+        // Plain ASCII in a standard font, the common case, needs no choosing.
+        const FontChoice::Choice chosen =
+            c >= 0x20 && c < 0x7F ? FontChoice::Choice{standard, c, std::uint16_t(c)}
+                                  : choice.choose(font.face, c);
+        if (runFace && chosen.typeface != *runFace) {
+            drawRun(*runFace, font.size, color);
+            _glyphs.clear();
+            _positions.clear();
+        }
+        runFace = chosen.typeface;
+        double advance = 0;
+        quint32 glyph = chosen.code;
+        if (isStandard(chosen.typeface)) {
+            advance = chosen.typeface == Typeface::HelveticaBold ? kHelveticaBoldWidths[chosen.code]
+                                                                : kHelveticaWidths[chosen.code];
+            glyph = _fonts.standardGlyph(chosen.typeface, chosen.code, chosen.character);
+        } else {
+            advance = choice.font(chosen.typeface).advance(chosen.code);
+        }
+        // The layout's widths place every glyph, so the line ends where it was measured to.
+        if (glyph != 0 || !isStandard(chosen.typeface)) {
+            _glyphs.append(glyph);
+            _positions.append(QPointF(x, start.y()));
+        }
+        x += advance * scale;
+    }
+    if (runFace) drawRun(*runFace, font.size, color);
+}
+
+void PainterCanvas::drawRun(Typeface typeface, double size, Rgb color) {
+    if (_glyphs.isEmpty()) return;
+    QGlyphRun run;
+    run.setRawFont(_fonts.font(typeface, size));
+    run.setGlyphIndexes(_glyphs);
+    run.setPositions(_positions);
+    _painter.setPen(toColor(color));
+    _painter.drawGlyphRun(QPointF(0, 0), run);
+}
+
+void PainterCanvas::fillRect(const QRectF& rect, Rgb color) {
+    _painter.fillRect(rect, toColor(color));
+}
+
+void PainterCanvas::usePen(const Stroke& stroke) {
+    // PDF's own defaults: butt ends and mitred corners.
+    QPen pen(toColor(stroke.color), stroke.width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    _painter.setPen(pen);
+}
+
+void PainterCanvas::strokeRect(const QRectF& rect, const Stroke& stroke) {
+    usePen(stroke);
+    _painter.setBrush(Qt::NoBrush);
+    _painter.drawRect(rect);
+}
+
+void PainterCanvas::drawRoundedRect(const QRectF& r, double radius, std::optional<Rgb> fill,
+                                    std::optional<Stroke> stroke) {
+    if (!fill && !stroke) return;
+    const double rr = std::clamp(radius, 0.0, std::min(r.width(), r.height()) / 2);
+    const double k = rr * kArc;
+    const double l = r.left(), ri = r.right(), b = r.bottom(), t = r.top();
+    QPainterPath path;
+    path.moveTo(l + rr, b);
+    path.lineTo(ri - rr, b);
+    path.cubicTo(ri - rr + k, b, ri, b - rr + k, ri, b - rr);
+    path.lineTo(ri, t + rr);
+    path.cubicTo(ri, t + rr - k, ri - rr + k, t, ri - rr, t);
+    path.lineTo(l + rr, t);
+    path.cubicTo(l + rr - k, t, l, t + rr - k, l, t + rr);
+    path.lineTo(l, b - rr);
+    path.cubicTo(l, b - rr + k, l + rr - k, b, l + rr, b);
+    path.closeSubpath();
+    if (fill) _painter.fillPath(path, toColor(*fill));
+    if (stroke) {
+        usePen(*stroke);
+        _painter.strokePath(path, _painter.pen());
+    }
+}
+
+void PainterCanvas::drawLine(QPointF from, QPointF to, const Stroke& stroke) {
+    usePen(stroke);
+    _painter.drawLine(from, to);
+}
+
+void PainterCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
+    if (image.width <= 0 || image.height <= 0) return;
+    const qsizetype pixels = qsizetype(image.width) * image.height;
+    if (image.rgb.size() != pixels * 3 || (!image.alpha.isEmpty() && image.alpha.size() != pixels))
+        return;
+    auto cached = _images.find(image.id);
+    if (cached == _images.end()) {
+        QImage picture(image.width, image.height,
+                       image.alpha.isEmpty() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+        const auto* rgb = reinterpret_cast<const uchar*>(image.rgb.constData());
+        const auto* alpha = reinterpret_cast<const uchar*>(image.alpha.constData());
+        for (int y = 0; y < image.height; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < image.width; ++x) {
+                const qsizetype i = qsizetype(y) * image.width + x;
+                line[x] = qRgba(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2],
+                                alpha ? alpha[i] : 255);
+            }
+        }
+        cached = _images.insert(image.id, picture);
+    }
+    _painter.drawImage(rect, *cached);
+}
+
+}  // namespace qr::layout
