@@ -108,8 +108,9 @@ void PdfViewerPage::showElsewhere() {
         _shownElsewhere = true;
         text = QStringLiteral("%1 was opened in the system's PDF viewer.").arg(name);
     } else {
-        text = QStringLiteral("Could not show %1: this system has no program set up to open "
-                              "PDF files.")
+        text = QStringLiteral(
+                   "Could not show %1: this system has no program set up to open "
+                   "PDF files.")
                    .arg(name);
     }
     _failure->setText(text);
@@ -167,7 +168,9 @@ int PdfViewerPage::currentPage() const {
 }
 
 QString PdfViewerPage::pagePosition() const {
-    return QStringLiteral("Page %1 of %2").arg(pageCount() ? currentPage() + 1 : 0).arg(pageCount());
+    return QStringLiteral("Page %1 of %2")
+        .arg(pageCount() ? currentPage() + 1 : 0)
+        .arg(pageCount());
 }
 
 QString PdfViewerPage::title() const {

@@ -35,8 +35,7 @@ struct PreviewNames {
 class PdfViewerPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PdfViewerPage(const QString& path, PreviewNames names = {},
-                           QWidget* parent = nullptr);
+    explicit PdfViewerPage(const QString& path, PreviewNames names = {}, QWidget* parent = nullptr);
 
     const QString& path() const { return _path; }
     /// The text shown in place of the pages (a file this run did not write), or the empty

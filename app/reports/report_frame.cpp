@@ -10,10 +10,10 @@
 #include "reports/layout/flex.h"
 #include "reports/layout/image_block.h"
 #include "reports/layout/pdf_writer.h"
-#include "reports/written_reports.h"
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
+#include "reports/written_reports.h"
 
 namespace qr {
 
@@ -290,8 +290,7 @@ QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const Grou
     // The closing block travels with the rule above it, and so with the last line before it.
     document.add(keepWithNext(horizontalRule()));
     document.add(report.closing);
-    return write(document, report.outputFolder, report.filePrefix, report.cancel,
-                 report.keepPages);
+    return write(document, report.outputFolder, report.filePrefix, report.cancel, report.keepPages);
 }
 
 }  // namespace qr

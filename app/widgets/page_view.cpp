@@ -98,9 +98,9 @@ void PageView::updateScrollBars() {
     const int count = pageCount();
     const QSize room = viewport()->size();
     const int width = int(std::ceil(page.width())) + 2 * kMargin;
-    const int height = count == 0 ? 0
-                                  : int(std::ceil(count * page.height() + (count - 1) * kSpacing)) +
-                                        2 * kMargin;
+    const int height =
+        count == 0 ? 0
+                   : int(std::ceil(count * page.height() + (count - 1) * kSpacing)) + 2 * kMargin;
     verticalScrollBar()->setPageStep(room.height());
     verticalScrollBar()->setRange(0, qMax(0, height - room.height()));
     horizontalScrollBar()->setPageStep(room.width());
@@ -114,8 +114,8 @@ QRect PageView::pageRect(int index) const {
     const int contentWidth = width + 2 * kMargin;
     const int left = contentWidth < viewport()->width() ? (viewport()->width() - width) / 2
                                                         : kMargin - horizontalScrollBar()->value();
-    const int top = kMargin + qRound(index * (page.height() + kSpacing)) -
-                    verticalScrollBar()->value();
+    const int top =
+        kMargin + qRound(index * (page.height() + kSpacing)) - verticalScrollBar()->value();
     return QRect(left, top, width, height);
 }
 

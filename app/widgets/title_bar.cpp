@@ -36,7 +36,7 @@ TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* par
     layout->setSpacing(16);
     layout->addWidget(_back);
     layout->addWidget(_title);
-    _title->setVisible(!title.isEmpty());
+    setTitle(title);
     layout->addStretch();
 }
 
@@ -46,6 +46,7 @@ QString TitleBar::title() const {
 
 void TitleBar::setTitle(const QString& title) {
     _title->setText(title);
+    _title->setAccessibleName(title);
     _title->setVisible(!title.isEmpty());
 }
 

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGlyphRun>
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -47,8 +49,9 @@ std::vector<std::pair<QString, QString>> HelveticaFiles::candidates() {
     found.emplace_back(
         QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf"),
         QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf"));
-    found.emplace_back(QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
-                       QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf"));
+    found.emplace_back(
+        QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf"),
+        QStringLiteral("/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf"));
     return found;
 }
 
@@ -61,24 +64,7 @@ HelveticaFiles HelveticaFiles::installed() {
 
 PainterFonts::PainterFonts(const FontChoice& choice, HelveticaFiles helvetica)
     : _choice(choice), _helvetica(std::move(helvetica)) {
-    for (auto& glyphs : _standardGlyphs) glyphs.fill(kUnknownGlyph);
-}
-
-quint32 PainterFonts::standardGlyph(Typeface typeface, std::uint16_t code, char32_t character) {
-    quint32& glyph = _standardGlyphs[typeface == Typeface::HelveticaBold ? 1 : 0][code & 0xFF];
-    if (glyph == kUnknownGlyph) {
-        // Every white space is drawn as a space.
-        const char32_t drawn = code == 0x20 ? U' ' : character;
-        QString one;
-        if (QChar::requiresSurrogates(drawn)) {
-            one.append(QChar(QChar::highSurrogate(drawn)));
-            one.append(QChar(QChar::lowSurrogate(drawn)));
-        } else {
-            one.append(QChar(char16_t(drawn)));
-        }
-        glyph = font(typeface, 12).glyphIndexesForString(one).value(0);
-    }
-    return glyph;
+    for (auto& glyphs : _latinGlyphs) glyphs.fill(kUnknownGlyph);
 }
 
 QString PainterFonts::fileOf(Typeface typeface) const {
@@ -92,33 +78,95 @@ QString PainterFonts::fileOf(Typeface typeface) const {
     }
 }
 
-const QRawFont& PainterFonts::font(Typeface typeface, double size) {
-    const auto key = std::make_pair(int(typeface), size);
-    auto sized = _sized.find(key);
-    if (sized != _sized.end()) return sized->second;
-    std::optional<QRawFont>& base = _loaded[std::size_t(typeface)];
-    if (!base) {
+namespace {
+
+// The families of a font file, added to the application's fonts once per run.
+QStringList familiesOf(const QString& path) {
+    static QMutex mutex;
+    static QHash<QString, QStringList> added;
+    QMutexLocker lock(&mutex);
+    auto found = added.find(path);
+    if (found == added.end()) {
+        const int id = QFontDatabase::addApplicationFont(path);
+        found =
+            added.insert(path, id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id));
+    }
+    return *found;
+}
+
+// The font of a file as the font database gives it, which printers can embed; else the file
+// read on its own, which draws the same but reaches a printer as outlines.
+QRawFont loadFont(const QString& path, bool bold) {
+    const QStringList families = familiesOf(path);
+    if (!families.isEmpty()) {
+        QFont font(families.first());
+        font.setBold(bold);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        // Unhinted outlines: the glyphs are placed at the layout's own positions, and hinting
+        // would bend their shapes towards a pixel grid that a zoomed or printed page lacks.
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setPixelSize(12);
+        QRawFont raw = QRawFont::fromFont(font);
+        if (raw.isValid() && raw.familyName() == families.first()) return raw;
+    }
+    return QRawFont(path, 12, QFont::PreferNoHinting);
+}
+
+}  // namespace
+
+const QRawFont& PainterFonts::base(Typeface typeface) {
+    std::optional<QRawFont>& loaded = _loaded[std::size_t(typeface)];
+    if (!loaded) {
         const QString path = fileOf(typeface);
         if (path.isEmpty()) {
             throw Error(QString(),
                         QStringLiteral("no font with Helvetica's metrics was found to show the "
                                        "reports with (Debian package fonts-liberation2)"));
         }
-        // Unhinted outlines: the glyphs are placed at the layout's own positions, and hinting
-        // would bend their shapes towards a pixel grid that a zoomed or printed page lacks.
-        QRawFont raw(path, 12, QFont::PreferNoHinting);
-        if (!raw.isValid()) {
-            throw Error(path, isStandard(typeface)
-                                  ? QStringLiteral("the font file could not be read; the "
-                                                   "preview and printing draw the reports' "
-                                                   "text with it")
-                                  : QStringLiteral("the font file could not be read"));
+        if (!QFileInfo::exists(path)) {
+            throw Error(path, QStringLiteral("the font file does not exist"));
         }
-        base = raw;
+        QRawFont raw =
+            loadFont(path, typeface == Typeface::HelveticaBold || typeface == Typeface::SansBold);
+        if (!raw.isValid()) throw Error(path, QStringLiteral("the font file could not be read"));
+        loaded = raw;
     }
-    QRawFont atSize = *base;
+    return *loaded;
+}
+
+const QRawFont& PainterFonts::font(Typeface typeface, double size) {
+    const auto key = std::make_pair(int(typeface), size);
+    auto sized = _sized.find(key);
+    if (sized != _sized.end()) return sized->second;
+    QRawFont atSize = base(typeface);
     atSize.setPixelSize(size);
     return _sized.emplace(key, atSize).first->second;
+}
+
+quint32 PainterFonts::glyph(Typeface typeface, char32_t character) {
+    const auto slot = std::size_t(typeface);
+    quint32* cached = nullptr;
+    if (character < 256) {
+        cached = &_latinGlyphs[slot][character];
+        if (*cached != kUnknownGlyph) return *cached;
+    } else if (auto found = _otherGlyphs[slot].constFind(character);
+               found != _otherGlyphs[slot].constEnd()) {
+        return *found;
+    }
+    QString one;
+    if (QChar::requiresSurrogates(character)) {
+        one.append(QChar(QChar::highSurrogate(character)));
+        one.append(QChar(QChar::lowSurrogate(character)));
+    } else {
+        one.append(QChar(char16_t(character)));
+    }
+    const quint32 found = base(typeface).glyphIndexesForString(one).value(0);
+    if (cached) {
+        *cached = found;
+    } else {
+        _otherGlyphs[slot].insert(character, found);
+    }
+    return found;
 }
 
 PainterCanvas::PainterCanvas(QPainter& painter, PainterFonts& fonts)
@@ -148,9 +196,9 @@ void PainterCanvas::drawText(QPointF start, QStringView text, const Font& font, 
         const char32_t c = characterAt(text, i);
         if (c == kSecondHalf) continue;
         // Plain ASCII in a standard font, the common case, needs no choosing.
-        const FontChoice::Choice chosen =
-            c >= 0x20 && c < 0x7F ? FontChoice::Choice{standard, c, std::uint16_t(c)}
-                                  : choice.choose(font.face, c);
+        const FontChoice::Choice chosen = c >= 0x20 && c < 0x7F
+                                              ? FontChoice::Choice{standard, c, std::uint16_t(c)}
+                                              : choice.choose(font.face, c);
         if (runFace && chosen.typeface != *runFace) {
             drawRun(*runFace, font.size, color);
             _glyphs.clear();
@@ -158,17 +206,16 @@ void PainterCanvas::drawText(QPointF start, QStringView text, const Font& font, 
         }
         runFace = chosen.typeface;
         double advance = 0;
-        quint32 glyph = chosen.code;
         if (isStandard(chosen.typeface)) {
             advance = chosen.typeface == Typeface::HelveticaBold ? kHelveticaBoldWidths[chosen.code]
-                                                                : kHelveticaWidths[chosen.code];
-            glyph = _fonts.standardGlyph(chosen.typeface, chosen.code, chosen.character);
+                                                                 : kHelveticaWidths[chosen.code];
         } else {
             advance = choice.font(chosen.typeface).advance(chosen.code);
         }
-        // The layout's widths place every glyph, so the line ends where it was measured to.
-        if (glyph != 0 || !isStandard(chosen.typeface)) {
-            _glyphs.append(glyph);
+        // Every white space is drawn as a space, and takes no glyph.
+        if (chosen.code != 0x20 || !isStandard(chosen.typeface)) {
+            // The layout's widths place every glyph, so the line ends where it was measured.
+            _glyphs.append(_fonts.glyph(chosen.typeface, chosen.character));
             _positions.append(QPointF(x, start.y()));
         }
         x += advance * scale;
@@ -246,8 +293,7 @@ void PainterCanvas::drawImage(const QRectF& rect, const RasterImage& image) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int x = 0; x < image.width; ++x) {
                 const qsizetype i = qsizetype(y) * image.width + x;
-                line[x] = qRgba(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2],
-                                alpha ? alpha[i] : 255);
+                line[x] = qRgba(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], alpha ? alpha[i] : 255);
             }
         }
         cached = _images.insert(image.id, picture);

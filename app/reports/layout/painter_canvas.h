@@ -34,9 +34,11 @@ struct HelveticaFiles {
     static std::vector<std::pair<QString, QString>> candidates();
 };
 
-/// The fonts a PainterCanvas draws with, read once and kept at each size asked for. One set
-/// belongs to one thread (fonts are not shared between threads); it must outlive its canvases.
-/// Needs a QGuiApplication.
+/// The fonts a PainterCanvas draws with, read once and kept at each size asked for. Each font
+/// file is added to the application's fonts, so that a printer or a PDF printer gets a font it
+/// can embed (text stays text); glyphs are looked up by character in the font drawn with. One
+/// set belongs to one thread (fonts are not shared between threads); it must outlive its
+/// canvases. Needs a QGuiApplication.
 class PainterFonts {
 public:
     explicit PainterFonts(const FontChoice& choice = FontChoice::installed(),
@@ -46,20 +48,21 @@ public:
     /// The font of `typeface` at `size` (pixels of the painter's coordinates, so points).
     /// Throws qr::Error naming the file when it cannot be read.
     const QRawFont& font(Typeface typeface, double size);
-    /// The glyph of a standard typeface for the CP1252 byte `code`, which stands for
-    /// `character`; 0 when the font has none.
-    quint32 standardGlyph(Typeface typeface, std::uint16_t code, char32_t character);
+    /// The glyph that draws `character` in `typeface`; 0 when the font has none.
+    quint32 glyph(Typeface typeface, char32_t character);
 
 private:
     QString fileOf(Typeface typeface) const;
+    const QRawFont& base(Typeface typeface);
 
     const FontChoice& _choice;
     HelveticaFiles _helvetica;
     std::array<std::optional<QRawFont>, kTypefaceCount> _loaded;
     std::map<std::pair<int, double>, QRawFont> _sized;
-    // By CP1252 byte, for the two standard typefaces; kUnknownGlyph until asked.
+    // Glyphs by character, per typeface: Latin-1 in a table, the rest in a hash.
     static constexpr quint32 kUnknownGlyph = 0xFFFFFFFF;
-    std::array<std::array<quint32, 256>, 2> _standardGlyphs;
+    std::array<std::array<quint32, 256>, kTypefaceCount> _latinGlyphs;
+    std::array<QHash<char32_t, quint32>, kTypefaceCount> _otherGlyphs;
 };
 
 /// A canvas that paints with a QPainter, for the preview on the screen and for printers.
