@@ -24,6 +24,7 @@ VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "CompanyName" "Quorvane"
+VIAddVersionKey "LegalCopyright" "Quorvane"
 
 !define MUI_ICON "${STAGE}\quorvane-reports.ico"
 !define MUI_UNICON "${STAGE}\quorvane-reports.ico"
