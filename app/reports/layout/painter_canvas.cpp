@@ -94,20 +94,50 @@ QStringList familiesOf(const QString& path) {
     return *found;
 }
 
-// The font of a file as the font database gives it, which printers can embed; else the file
-// read on its own, which draws the same but reaches a printer as outlines.
-QRawFont loadFont(const QString& path, bool bold) {
+QRawFont fromFamily(const QString& family, bool bold) {
+    QFont font(family);
+    font.setBold(bold);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    // Unhinted outlines: the glyphs are placed at the layout's own positions, and hinting
+    // would bend their shapes towards a pixel grid that a zoomed or printed page lacks.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setPixelSize(12);
+    QRawFont raw = QRawFont::fromFont(font);
+    return raw.isValid() && raw.familyName() == family ? raw : QRawFont();
+}
+
+// The font of a file as the font database gives it, so that a printer or Qt's PDF printer can
+// embed it and printed text stays text (a font read from data alone reaches them as outlines).
+// On Windows a family the system has already (Arial, or the fonts Wine takes from its host) is
+// used as the system has it, since the regular and the bold file of one family, both added by
+// the program, are not told apart there. Glyphs are looked up by character, so a system's own
+// version of a font draws the same characters.
+QRawFont loadFont(const QString& path, Typeface typeface) {
+    const bool bold = typeface == Typeface::HelveticaBold || typeface == Typeface::SansBold;
+#ifdef Q_OS_WIN
+    QStringList system;
+    switch (typeface) {
+        case Typeface::Helvetica:
+        case Typeface::HelveticaBold:
+            system = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+            break;
+        case Typeface::Sans:
+        case Typeface::SansBold:
+            system = {QStringLiteral("DejaVu Sans")};
+            break;
+        case Typeface::Cjk:
+            system = {QStringLiteral("Droid Sans Fallback")};
+            break;
+    }
+    const QStringList installed = QFontDatabase::families();
+    for (const QString& family : system) {
+        if (!installed.contains(family)) continue;
+        if (QRawFont raw = fromFamily(family, bold); raw.isValid()) return raw;
+    }
+#endif
     const QStringList families = familiesOf(path);
     if (!families.isEmpty()) {
-        QFont font(families.first());
-        font.setBold(bold);
-        font.setStyleStrategy(QFont::NoFontMerging);
-        // Unhinted outlines: the glyphs are placed at the layout's own positions, and hinting
-        // would bend their shapes towards a pixel grid that a zoomed or printed page lacks.
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setPixelSize(12);
-        QRawFont raw = QRawFont::fromFont(font);
-        if (raw.isValid() && raw.familyName() == families.first()) return raw;
+        if (QRawFont raw = fromFamily(families.first(), bold); raw.isValid()) return raw;
     }
     return QRawFont(path, 12, QFont::PreferNoHinting);
 }
@@ -126,8 +156,7 @@ const QRawFont& PainterFonts::base(Typeface typeface) {
         if (!QFileInfo::exists(path)) {
             throw Error(path, QStringLiteral("the font file does not exist"));
         }
-        QRawFont raw =
-            loadFont(path, typeface == Typeface::HelveticaBold || typeface == Typeface::SansBold);
+        QRawFont raw = loadFont(path, typeface);
         if (!raw.isValid()) throw Error(path, QStringLiteral("the font file could not be read"));
         loaded = raw;
     }
