@@ -104,5 +104,14 @@ int main(int argc, char** argv) {
     window.ensurePolished();
     layout->activate();
     QTimer::singleShot(0, &window, [&window] { window.show(); });
-    return application.exec();
+    const int code = application.exec();
+#ifdef Q_OS_WIN
+    // Everything is written by now (settings as they change, files whole). The process ends
+    // here, before the threads of background work are ended: with MinGW a thread's end runs a
+    // thread-local clean-up in Qt that crashes (seen under Wine), which would show a crash
+    // report each time the window closes.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
+    return code;
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 #include <exception>
 
@@ -136,6 +137,11 @@ std::unique_ptr<QWidget> main() {
     // Work still running when the program ends is stopped, so that the program ends at once
     // rather than when the work would have.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { cancelAllBackgroundWork(); });
+#ifdef Q_OS_WIN
+    // The threads of background work are kept, not ended when idle: with MinGW a thread's end
+    // runs a thread-local clean-up in Qt that crashes (seen under Wine).
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     applyLightTheme();
     try {
         std::unique_ptr<QWidget> root(buildScreens());

@@ -16,6 +16,10 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "pages/main.h"
 #include "pages/pdf_viewer_page.h"
 #include "pages/report_selection_page.h"
@@ -114,5 +118,10 @@ int main(int argc, char** argv) {
     if (!said.startsWith(QStringLiteral("Printed ")) || !QFileInfo::exists(printed))
         return failed(QStringLiteral("printing failed: ") + said);
     passed(said);
+#ifdef Q_OS_WIN
+    // As the window program ends (host/main.cpp): before the threads of background work do.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), 0);
+#endif
     return 0;
 }
