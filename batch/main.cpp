@@ -16,7 +16,8 @@ namespace {
 constexpr int kUsageError = 2;
 
 int usageError(const QString& message) {
-    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qUtf8Printable(message));
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
+                 qUtf8Printable(message));
     return kUsageError;
 }
 
