@@ -31,8 +31,21 @@
 
 namespace {
 
+// The window sizes of the pictures: QR_TOUR_SIZES ("1366x768,1280x853"), else the smallest
+// window and a wide one.
+QList<QSize> tourSizes() {
+    QList<QSize> sizes;
+    for (const QString& item :
+         qEnvironmentVariable("QR_TOUR_SIZES").split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(u'x');
+        if (parts.size() == 2) sizes.append(QSize(parts[0].toInt(), parts[1].toInt()));
+    }
+    if (sizes.isEmpty()) sizes = {QSize(900, 700), QSize(1600, 900)};
+    return sizes;
+}
+
 void save(QWidget* window, const QString& folder, const QString& name) {
-    for (QSize size : {QSize(900, 700), QSize(1600, 900)}) {
+    for (QSize size : tourSizes()) {
         window->resize(size);
         QTest::qWait(150);
         QString file = QStringLiteral("%1/%2_%3x%4.png")
