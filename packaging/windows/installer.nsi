@@ -2,7 +2,8 @@
 ; Start-menu entry with the program's icon, and an uninstaller listed in the system's
 ; programs list ("Apps" / "Programs and Features").
 ; makensis -DVERSION=4.1.0 -DSTAGE=<folder of the zip> -DOUTFILE=<setup.exe> installer.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program (and one that Wine without its 32-bit half runs).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "x64.nsh"
