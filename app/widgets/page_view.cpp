@@ -158,7 +158,9 @@ QPixmap PageView::pagePicture(int index, QSize size) {
         QPainter painter(&image);
         painter.scale(size.width() / _pages->pageSize.width(),
                       size.height() / _pages->pageSize.height());
-        layout::PainterCanvas canvas(painter, *_fonts);
+        // Outlines: the same picture on every system, whatever its rasteriser does with a
+        // scaled font (under Wine, GDI dropped letters of small text).
+        layout::PainterCanvas canvas(painter, *_fonts, layout::PainterCanvas::Text::Outlines);
         _pages->drawPage(index, canvas);
     } catch (const Error& e) {
         if (_failure.isEmpty()) {

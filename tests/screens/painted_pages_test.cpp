@@ -94,12 +94,13 @@ protected:
     }
 
     // The first page painted on a QPainter over `device`, at `dotsPerPoint`.
-    static void paintFirstPage(const layout::LaidOutPages& pages, QPaintDevice& device,
-                               double dotsPerPoint) {
+    static void paintFirstPage(
+        const layout::LaidOutPages& pages, QPaintDevice& device, double dotsPerPoint,
+        layout::PainterCanvas::Text text = layout::PainterCanvas::Text::Glyphs) {
         layout::PainterFonts fonts;
         QPainter painter(&device);
         painter.scale(dotsPerPoint, dotsPerPoint);
-        layout::PainterCanvas canvas(painter, fonts);
+        layout::PainterCanvas canvas(painter, fonts, text);
         pages.drawPage(0, canvas);
     }
 };
@@ -145,7 +146,8 @@ TEST_F(PaintedPagesTest, ThePaintedPageLooksAsTheFileRendered) {
     ASSERT_FALSE(reference.isNull());
     QImage painted(reference.size(), QImage::Format_RGB32);
     painted.fill(Qt::white);
-    paintFirstPage(*pages, painted, kDpi / 72.0);
+    // As the preview paints it: the glyphs' outlines.
+    paintFirstPage(*pages, painted, kDpi / 72.0, layout::PainterCanvas::Text::Outlines);
     const QImage& mine = painted;
 
     // Ink is a pixel darker than mid grey; each picture's ink must have ink of the other's

@@ -198,8 +198,19 @@ quint32 PainterFonts::glyph(Typeface typeface, char32_t character) {
     return found;
 }
 
-PainterCanvas::PainterCanvas(QPainter& painter, PainterFonts& fonts)
-    : _painter(painter), _fonts(fonts) {}
+const QPainterPath& PainterFonts::outline(Typeface typeface, quint32 glyph) {
+    QHash<quint32, QPainterPath>& outlines = _outlines[std::size_t(typeface)];
+    auto found = outlines.constFind(glyph);
+    if (found != outlines.constEnd()) return *found;
+    // Taken at a large size, so that no rounding of the font's units shows, and scaled to 1.
+    constexpr double kOutlineSize = 1000;
+    const QPainterPath path = font(typeface, kOutlineSize).pathForGlyph(glyph);
+    return *outlines.insert(glyph,
+                            QTransform::fromScale(1 / kOutlineSize, 1 / kOutlineSize).map(path));
+}
+
+PainterCanvas::PainterCanvas(QPainter& painter, PainterFonts& fonts, Text text)
+    : _painter(painter), _fonts(fonts), _text(text) {}
 
 void PainterCanvas::beginPage(QSizeF size) {
     _painter.save();
@@ -254,6 +265,16 @@ void PainterCanvas::drawText(QPointF start, QStringView text, const Font& font, 
 
 void PainterCanvas::drawRun(Typeface typeface, double size, Rgb color) {
     if (_glyphs.isEmpty()) return;
+    if (_text == Text::Outlines) {
+        QPainterPath run;
+        for (qsizetype i = 0; i < _glyphs.size(); ++i) {
+            const QPointF at = _positions[i];
+            run.addPath(QTransform(size, 0, 0, size, at.x(), at.y())
+                            .map(_fonts.outline(typeface, _glyphs[i])));
+        }
+        _painter.fillPath(run, toColor(color));
+        return;
+    }
     QGlyphRun run;
     run.setRawFont(_fonts.font(typeface, size));
     run.setGlyphIndexes(_glyphs);

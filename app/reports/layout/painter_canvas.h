@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,9 @@ public:
     const QRawFont& font(Typeface typeface, double size);
     /// The glyph that draws `character` in `typeface`; 0 when the font has none.
     quint32 glyph(Typeface typeface, char32_t character);
+    /// The outline of a glyph of `typeface` at a size of 1 (pixel or point), origin on the
+    /// baseline; kept once made.
+    const QPainterPath& outline(Typeface typeface, quint32 glyph);
 
 private:
     QString fileOf(Typeface typeface) const;
@@ -63,6 +67,7 @@ private:
     static constexpr quint32 kUnknownGlyph = 0xFFFFFFFF;
     std::array<std::array<quint32, 256>, kTypefaceCount> _latinGlyphs;
     std::array<QHash<char32_t, quint32>, kTypefaceCount> _otherGlyphs;
+    std::array<QHash<quint32, QPainterPath>, kTypefaceCount> _outlines;
 };
 
 /// A canvas that paints with a QPainter, for the preview on the screen and for printers.
@@ -73,7 +78,16 @@ private:
 /// the painted page and the written file agree.
 class PainterCanvas final : public Canvas {
 public:
-    PainterCanvas(QPainter& painter, PainterFonts& fonts);
+    /// How text reaches the device.
+    enum class Text {
+        /// As text in its fonts: a printer sets it, a PDF printer keeps it searchable.
+        Glyphs,
+        /// As the glyphs' outlines, filled by Qt itself: a picture of the page looks the
+        /// same on every system, whatever its font rasteriser makes of a scaled font.
+        Outlines,
+    };
+
+    PainterCanvas(QPainter& painter, PainterFonts& fonts, Text text = Text::Glyphs);
 
     /// Saves the painter's state and paints the page white.
     void beginPage(QSizeF size) override;
@@ -93,6 +107,7 @@ private:
 
     QPainter& _painter;
     PainterFonts& _fonts;
+    Text _text;
     // The run being gathered: its glyphs and their positions.
     QList<quint32> _glyphs;
     QList<QPointF> _positions;
