@@ -18,6 +18,7 @@ set(QR_CORE_SOURCES
   core/locations/location_order.cpp
   core/locations/location_text.cpp
   core/module.cpp
+  core/side_by_side.cpp
   core/records/appliance.cpp
   core/records/report_context.cpp
   core/records/report_csv_adapter.cpp

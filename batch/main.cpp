@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "batch_job.h"
 #include "platform/errors.h"
 
@@ -12,7 +16,8 @@ namespace {
 constexpr int kUsageError = 2;
 
 int usageError(const QString& message) {
-    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qPrintable(message));
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
+                 qUtf8Printable(message));
     return kUsageError;
 }
 
@@ -22,11 +27,16 @@ int usageError(const QString& message) {
 // decoder complaining about a damaged logo) would only confuse scripts reading stderr.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(message));
+        std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(message));
     }
 }
 
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // Lines are written in UTF-8, so a console shows "Jöb März" and 北京 as they are; the
+    // arguments come from the wide command line (QCoreApplication::arguments).
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     qInstallMessageHandler(quietMessages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane_batch"));
@@ -79,7 +89,7 @@ int main(int argc, char** argv) {
 
     if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -129,14 +139,14 @@ int main(int argc, char** argv) {
         qr::batch::runBatchJob(
             options,
             [](const QString& path) {
-                std::printf("%s\n", qPrintable(path));
+                std::printf("%s\n", qUtf8Printable(path));
                 std::fflush(stdout);
             },
             [](const QString& warning) {
-                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qPrintable(warning));
+                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qUtf8Printable(warning));
             });
     } catch (const qr::Error& e) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(e.message()));
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", e.what());

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 #include <exception>
 
@@ -96,14 +97,21 @@ RouteTable appRoutes() {
         auto path = mapTextArgument(argument, QStringLiteral("csvPath"));
         return path ? new ReportSelectionPage(job::Job::fromCorrected(*path)) : nullptr;
     });
-    table.add(QStringLiteral("/pdf_viewer"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("path"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
-    table.add(QStringLiteral("/report_preview"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("pdfPath"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
+    // The preview shows a report this run wrote from its layout; any other PDF goes to the
+    // desktop's viewer. "report" and "copyName" (optional) name the report and its copy.
+    auto preview = [](const QString& pathKey) {
+        return [pathKey](const QVariant& argument) -> QWidget* {
+            auto path = mapTextArgument(argument, pathKey);
+            if (!path) return nullptr;
+            PreviewNames names;
+            names.report = mapTextArgument(argument, QStringLiteral("report")).value_or(QString());
+            names.copyName =
+                mapTextArgument(argument, QStringLiteral("copyName")).value_or(QString());
+            return new PdfViewerPage(*path, names);
+        };
+    };
+    table.add(QStringLiteral("/pdf_viewer"), preview(QStringLiteral("path")));
+    table.add(QStringLiteral("/report_preview"), preview(QStringLiteral("pdfPath")));
     table.add(QStringLiteral("/csv_preview"), [](const QVariant& argument) -> QWidget* {
         auto paths = textListArgument(argument);
         return paths ? new CsvPreviewPage(*paths) : nullptr;
@@ -129,6 +137,11 @@ std::unique_ptr<QWidget> main() {
     // Work still running when the program ends is stopped, so that the program ends at once
     // rather than when the work would have.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { cancelAllBackgroundWork(); });
+#ifdef Q_OS_WIN
+    // The threads of background work are kept, not ended when idle: with MinGW a thread's end
+    // runs a thread-local clean-up in Qt that crashes (seen under Wine).
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     applyLightTheme();
     try {
         std::unique_ptr<QWidget> root(buildScreens());

@@ -3,13 +3,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include "core/csv/csv_parser.h"
 #include "pages/location_editor_page.h"
 #include "pages/report_selection_page.h"
 #include "pages/report_settings_page.h"
 #include "pages/site_details_page.h"
+#include "reports/layout/text_block.h"
+#include "reports/written_reports.h"
 #include "screen_test.h"
 
 namespace qr {
@@ -32,11 +33,12 @@ protected:
                     "Test ID,Date,Site,Building,Room,Appliance,Result\n"
                     "1,05/03/2024,Depot,Main,Office,Kettle,Pass\n");
     }
+    // A report as this run writes it for the preview: its laid-out pages are kept.
     QString pdf() const {
         const QString path = tempPath(QStringLiteral("page.pdf"));
-        QPdfWriter writer(path);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("page"));
+        layout::Document document;
+        document.add(layout::text(QStringLiteral("page"), layout::Font::normal(10)));
+        WrittenReports::keep(path, std::make_shared<layout::LaidOutPages>(document.layOut()));
         return path;
     }
     // Opens each screen of the program with a back arrow, by the way the program opens it.

@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "pages/main.h"
+#include "widgets/document_opener.h"
 #include "widgets/folder_opener.h"
 
 namespace qr::testing {
@@ -62,6 +63,10 @@ void ScreenTest::SetUp() {
         _openedFolders.append(folder);
         return true;
     });
+    platform::setDocumentOpener([this](const QString& path) {
+        _openedDocuments.append(path);
+        return _systemHasPdfViewer;
+    });
     _navigator.reset(buildScreens());
     _navigator->resize(900, 700);
     _navigator->show();
@@ -75,6 +80,7 @@ void ScreenTest::TearDown() {
     platform::FileDialogs::setShared(nullptr);
     platform::PrintDialog::setShared(nullptr);
     platform::setFolderOpener({});
+    platform::setDocumentOpener({});
     IsolatedTest::TearDown();
 }
 

@@ -84,6 +84,9 @@ protected:
     std::shared_ptr<FakePrintDialog> _printDialog;
     /// The folders "Open folder" asked the desktop to show.
     QStringList _openedFolders;
+    /// The files handed to the desktop's PDF viewer, and whether it has one.
+    QStringList _openedDocuments;
+    bool _systemHasPdfViewer = true;
     std::unique_ptr<Navigator> _navigator;
 };
 

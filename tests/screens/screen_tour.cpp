@@ -24,6 +24,7 @@
 #include "pages/report_selection_page.h"
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
+#include "widgets/document_opener.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
     QTemporaryDir temp;
     QString dir = writeSamples(temp.path());
     qr::platform::setDocumentsPath(dir);
+    // A PDF this run did not write is handed to the desktop's viewer: none is started here.
+    qr::platform::setDocumentOpener([](const QString&) { return true; });
     qr::platform::KeyValueStore::setShared(std::make_shared<qr::platform::MemoryStore>());
     auto store = qr::platform::KeyValueStore::shared();
     store->set(QStringLiteral("site_last_name"), QStringLiteral("North Depot"));
