@@ -250,11 +250,13 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
             return;
         }
         if (!isShownScreen(this)) return;
-        // Shown at the bottom of the window, where it stays while the job goes on.
+        Navigator* navigator = Navigator::of(this);
+        navigator->pushNamed(*outcome.value, jobArgument(job));
+        // Shown at the bottom of the next screen, where it stays until read.
         if (!job->warnings().isEmpty()) {
-            showMessage(this, job->warnings().join(QLatin1Char('\n')), MessageBar::Kind::Warning);
+            navigator->showMessage(job->warnings().join(QLatin1Char('\n')),
+                                   MessageBar::Kind::Warning);
         }
-        Navigator::of(this)->pushNamed(*outcome.value, jobArgument(job));
     });
 }
 

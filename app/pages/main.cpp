@@ -14,6 +14,7 @@
 #include "pages/csv_preview_page.h"
 #include "pages/home_page.h"
 #include "pages/location_editor_page.h"
+#include "pages/location_saver.h"
 #include "pages/pdf_viewer_page.h"
 #include "pages/report_selection_page.h"
 #include "pages/report_settings_page.h"
@@ -115,6 +116,10 @@ Navigator* buildScreens() {
     auto* navigator = new Navigator(new HomePage, appRoutes());
     navigator->setObjectName(QStringLiteral("Screens"));
     navigator->setAccessibleName(applicationTitle());
+    navigator->setApplicationTitle(applicationTitle());
+    // Location edits still due are written before the window goes, whatever closes it.
+    QObject::connect(navigator, &Navigator::windowClosing, navigator,
+                     [] { LocationSaver::finishAll(); });
     return navigator;
 }
 
@@ -127,8 +132,12 @@ std::unique_ptr<QWidget> main() {
                              [](const QString& line) { qWarning().noquote() << line; });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Work still running when the program ends is stopped, so that the program ends at once
-    // rather than when the work would have.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { cancelAllBackgroundWork(); });
+    // rather than when the work would have; only location edits still due are written first,
+    // as they are the user's own and take a moment at most.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        LocationSaver::finishAll();
+        cancelAllBackgroundWork();
+    });
     applyLightTheme();
     try {
         std::unique_ptr<QWidget> root(buildScreens());

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "pages/location_saver.h"
 #include "pages/main.h"
 #include "widgets/folder_opener.h"
 
@@ -71,6 +72,10 @@ void ScreenTest::SetUp() {
 void ScreenTest::TearDown() {
     _navigator.reset();
     // Pages popped during the test are deleted later; let that happen inside the test.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Location edits the closed editors left to write are written into this test's folder,
+    // not into the next test's.
+    LocationSaver::finishAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::FileDialogs::setShared(nullptr);
     platform::PrintDialog::setShared(nullptr);

@@ -86,8 +86,8 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     EXPECT_EQ(field(QStringLiteral("Site Name"))->text(), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    EXPECT_NE(topAs<LocationEditorPage>()->rows().get(), firstRows)
-        << "a second Next reads the file anew";
+    // The job's rows, as the editor left them: they are not read again.
+    EXPECT_EQ(topAs<LocationEditorPage>()->rows().get(), firstRows);
 }
 
 TEST_F(SiteDetailsPageTest, NextDoesNothingWithoutPaths) {

@@ -55,7 +55,10 @@ protected:
         ASSERT_GE(index, 0) << text.toStdString();
         QLineEdit* edit = list->fieldAt(index);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->accessibleName(), QStringLiteral("%1 %2").arg(column).arg(index + 1));
+        // Named after its entry, and a room after its building too, as a screen reader says.
+        EXPECT_EQ(edit->accessibleName(),
+                  column.chopped(1) + QLatin1Char(' ') + text +
+                      (caption.isEmpty() ? QString() : QStringLiteral(", in ") + caption));
         enter(edit, typed);
     }
     // The text a PDF reader gets out of the file, or the empty text without one.
