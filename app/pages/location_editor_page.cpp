@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/records/site_details_loader.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "widgets/background_task.h"
@@ -145,6 +146,7 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
         connect(shortcut, &QShortcut::activated, this, &LocationEditorPage::next);
     }
 
+    setTitleDetail(this, loadSavedSiteDetails().siteName);
     _fillFieldsFromDrafts();
     // The locations as found (filled in, variants merged), or as edited on an earlier visit,
     // are written at once, in the background: on a large job "Next" then has nothing left to

@@ -70,8 +70,12 @@ void applyLightTheme() {
 
 RouteTable appRoutes() {
     RouteTable table;
-    table.add(QStringLiteral("/csv_picker"),
-              [](const QVariant&) -> QWidget* { return new CsvPickerPage; });
+    // The picker, empty, or with the files dropped on the home screen.
+    table.add(QStringLiteral("/csv_picker"), [](const QVariant& argument) -> QWidget* {
+        auto* picker = new CsvPickerPage;
+        if (auto paths = textListArgument(argument)) picker->addFiles(*paths);
+        return picker;
+    });
     table.add(QStringLiteral("/report_settings"),
               [](const QVariant&) -> QWidget* { return new ReportSettingsPage; });
     // The screens of a job take the job the screen before handed on, or what the route names

@@ -151,7 +151,7 @@ void Navigator::showTop() {
     // Focus goes to the field the screen named, else to its first control, so the keyboard
     // starts at its top.
     for (QWidget* w : page->findChildren<QWidget*>()) {
-        if (w->property(kFirstFocusProperty).toBool() && w->isEnabled()) {
+        if (w->property(kFirstFocusProperty).toBool() && w->isEnabled() && w->isVisibleTo(page)) {
             w->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -103,7 +103,7 @@ void setCloseCheck(QWidget* page, std::function<bool()> mayClose);
 void setTitleDetail(QWidget* page, const QString& detail);
 
 /// Makes `field` the control that has the keyboard focus when its screen opens or is returned
-/// to (by default the screen's first control).
+/// to, while it is shown (by default, and while it is hidden, the screen's first control).
 void setFirstFocus(QWidget* field);
 
 /// True while `page` is the screen the user sees: results of background work are applied

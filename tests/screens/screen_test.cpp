@@ -1,6 +1,10 @@
 #include "screen_test.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
 
 #include "pages/location_saver.h"
 #include "pages/main.h"
@@ -130,6 +134,17 @@ QStringList ScreenTest::tabOrder() const {
         }
     } while (w != page);
     return names;
+}
+
+void ScreenTest::answerNextQuestion(const QString& answer, QString* asked) {
+    QTimer::singleShot(0, [answer, asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        *asked = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == answer) b->click();
+        }
+    });
 }
 
 QString ScreenTest::file(const QString& name, const QByteArray& bytes) const {

@@ -77,6 +77,9 @@ protected:
     QString message() const;
     /// The accessible names of the top screen's keyboard-reachable controls, in tab order.
     QStringList tabOrder() const;
+    /// Answers the next question asked in a window of its own (see askToConfirm) with the
+    /// button named `answer`; `asked` gets the question's title.
+    static void answerNextQuestion(const QString& answer, QString* asked);
     /// Writes `bytes` to a file in the temporary folder and returns its path.
     QString file(const QString& name, const QByteArray& bytes) const;
 
