@@ -90,6 +90,15 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     EXPECT_EQ(topAs<LocationEditorPage>()->rows().get(), firstRows);
 }
 
+TEST_F(SiteDetailsPageTest, NextIsBusyFromTheClickUntilTheEditorOpens) {
+    open({csv(QStringLiteral("job.csv"), 3)});
+    QPushButton* next = button(QStringLiteral("Next"));
+    click(QStringLiteral("Next"));
+    EXPECT_TRUE(next->property("busy").toBool());
+    ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
+}
+
 TEST_F(SiteDetailsPageTest, NextDoesNothingWithoutPaths) {
     open({});
     click(QStringLiteral("Next"));
