@@ -2,9 +2,11 @@
 // the window program does (the module's root in a top-level window, the event loop of a
 // QApplication), opens the report selection of the export it is given, starts the work its
 // mode names, and once the work is under way prints "quitting" and quits the way a user does:
-//   work_then_quit MODE EXPORT.csv DOCUMENTS OUT
+//   work_then_quit MODE EXPORT.csv DOCUMENTS OUT [AFTER_MS]
 // MODE is "ctrl-q" (Save ALL, then Ctrl+Q), "close" (Save ALL, then the window closed from its
-// title bar) or "report" (the Appliance Register, then Ctrl+Q).
+// title bar) or "report" (the Appliance Register, then Ctrl+Q); the quit comes AFTER_MS
+// (default 150) after the work was started, and the program fails (exit 3) when the work has
+// ended by then, as it then quit after the work rather than during it.
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <cstdlib>
 
 #include "pages/main.h"
 #include "pages/report_selection_page.h"
@@ -48,10 +51,11 @@ int fail(const char* why) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 5) {
-        std::fputs("usage: work_then_quit MODE EXPORT.csv DOCUMENTS OUT\n", stderr);
+    if (argc != 5 && argc != 6) {
+        std::fputs("usage: work_then_quit MODE EXPORT.csv DOCUMENTS OUT [AFTER_MS]\n", stderr);
         return 2;
     }
+    const int afterMs = argc == 6 ? std::atoi(argv[5]) : 150;
     const QString mode = QString::fromLocal8Bit(argv[1]);
     const QString csv = QString::fromLocal8Bit(argv[2]);
     qr::platform::setDocumentsPath(QString::fromLocal8Bit(argv[3]));
@@ -89,8 +93,7 @@ int main(int argc, char** argv) {
             return;
         }
         QTest::mouseClick(start, Qt::LeftButton);
-        // Under way: long enough for the reports to have begun writing pages.
-        QTest::qWait(qEnvironmentVariableIntValue("QR_QUIT_AFTER_MS"));
+        QTest::qWait(afterMs);
         const bool working =
             saveAll ? selection->isSavingAll() : selection->isGenerating(qr::ReportKind::Register);
         if (!working) {
