@@ -3,10 +3,12 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
 
+#include "widgets/icons.h"
 #include "widgets/theme.h"
 
 namespace qr {
@@ -91,16 +93,28 @@ void DropHighlight::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // The page fades behind the frame, so the words stand clear of what it shows.
-    painter.fillRect(rect(), QColor(255, 255, 255, 215));
+    painter.fillRect(rect(), QColor(255, 255, 255, 225));
     QColor wash = theme::kAccent;
-    wash.setAlpha(20);
+    wash.setAlpha(16);
     const QRectF frame = QRectF(rect()).adjusted(8, 8, -8, -8);
     painter.setBrush(wash);
     painter.setPen(QPen(theme::kAccent, 3, Qt::DashLine));
     painter.drawRoundedRect(frame, 14, 14);
-    painter.setFont(theme::font(22, QFont::DemiBold));
-    painter.setPen(theme::kAccent);
-    painter.drawText(frame, Qt::AlignCenter, QStringLiteral("Drop CSV files here"));
+    // In the middle, on a card of its own: the upload sign and the words.
+    const QString words = QStringLiteral("Drop CSV files here");
+    const QFont font = theme::font(22, QFont::DemiBold);
+    const QPixmap sign = icons::uploadFile(theme::kAccent, 56);
+    const QSizeF text = QFontMetricsF(font).size(Qt::TextSingleLine, words);
+    QRectF card(0, 0, text.width() + 64, text.height() + 56 + 16 + 48);
+    card.moveCenter(frame.center());
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(theme::kAccent, 2));
+    painter.drawRoundedRect(card, 16, 16);
+    const QSizeF signSize = sign.deviceIndependentSize();
+    painter.drawPixmap(QPointF(card.center().x() - signSize.width() / 2, card.top() + 24), sign);
+    painter.setFont(font);
+    painter.drawText(QRectF(card.left(), card.top() + 24 + 56 + 8, card.width(), text.height()),
+                     Qt::AlignCenter, words);
 }
 
 }  // namespace qr

@@ -49,9 +49,7 @@ MessageBar::MessageBar(QWidget* parent)
     static const bool factoryInstalled = (QAccessible::installFactory(messageBarFactory), true);
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("messageBar"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     _text->setObjectName(QStringLiteral("messageText"));
     _text->setWordWrap(true);
     _text->setAlignment(Qt::AlignCenter);
@@ -87,14 +85,16 @@ QString MessageBar::text() const {
     return _text->text();
 }
 
-QSize MessageBar::sizeHint() const {
+int MessageBar::preferredWidth() const {
     const int room = parentWidget() ? parentWidget()->width() - 2 * kSideGap : kMaxWidth;
-    const int width = qMax(qMin(kMaxWidth, room), 100);
-    return {width, heightForWidth(width)};
+    return qMax(qMin(kMaxWidth, room), 100);
 }
 
-int MessageBar::heightForWidth(int width) const {
-    return qMax(layout()->totalHeightForWidth(width), kMinHeight);
+QSize MessageBar::sizeHint() const {
+    // Measured with the style the message is shown in (its font size comes from it).
+    _text->ensurePolished();
+    const int width = preferredWidth();
+    return {width, qMax(layout()->totalHeightForWidth(width), kMinHeight)};
 }
 
 void MessageBar::showMessage(const QString& text, Kind kind, std::optional<MessageAction> action) {
@@ -130,6 +130,8 @@ void MessageBar::showMessage(const QString& text, Kind kind, std::optional<Messa
     }
     _dismissButton->setVisible(_sticky);
     show();
+    // The new text may need another number of lines: measured again.
+    layout()->invalidate();
     updateGeometry();
     if (_sticky) {
         _hideTimer.stop();

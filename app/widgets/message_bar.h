@@ -54,9 +54,10 @@ public:
     /// How long a confirmation shows.
     static constexpr int kInfoMs = 4000;
 
+    /// As wide as the window allows up to its most, and as high as its text needs at that
+    /// width (the layouts would otherwise measure its height for the window's whole width).
     QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
+    bool hasHeightForWidth() const override { return false; }
 
 protected:
     /// A click on a fading message puts it away at once.
@@ -64,6 +65,7 @@ protected:
 
 private:
     void dismiss();
+    int preferredWidth() const;
 
     QLabel* _text;
     QPushButton* _actionButton;

@@ -32,11 +32,16 @@ private:
     std::function<bool()> _check;
 };
 
-// Not Q_OBJECTs: found by their type among the page's own children.
+// Not Q_OBJECTs: found by their type among the page's own children. They are gathered
+// first, as a check that asks the user adds a child (its question) while it runs.
 bool pageAgrees(const QWidget* page, PageCheck::When when) {
+    QList<const PageCheck*> checks;
     for (const QObject* child : page->children()) {
         const auto* check = dynamic_cast<const PageCheck*>(child);
-        if (check && check->when() == when && !check->agrees()) return false;
+        if (check && check->when() == when) checks.append(check);
+    }
+    for (const PageCheck* check : checks) {
+        if (!check->agrees()) return false;
     }
     return true;
 }
@@ -58,7 +63,12 @@ Navigator::Navigator(QWidget* home, RouteTable routes, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(_stack, 1);
-    layout->addWidget(_messages, 0, Qt::AlignHCenter);
+    // With room around it while shown (see eventFilter); hidden, it takes no room at all.
+    _messageRoom = new QVBoxLayout;
+    _messageRoom->setContentsMargins(0, 0, 0, 0);
+    _messageRoom->addWidget(_messages, 0, Qt::AlignHCenter);
+    layout->addLayout(_messageRoom);
+    _messages->installEventFilter(this);
     // Keyboard and mouse "back" work on every screen, including those without a back arrow.
     auto* back = new QShortcut(QKeySequence::Back, this);
     connect(back, &QShortcut::activated, this, &Navigator::goBack);
@@ -171,6 +181,11 @@ void Navigator::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
+void Navigator::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _messages->updateGeometry();  // its width, and so its height, follow the window's
+}
+
 void Navigator::keyPressEvent(QKeyEvent* event) {
     // Buttons take Space only; Enter reaches here unused. It presses the focused button too,
     // as keyboard users expect of every button, not only of a dialog's.
@@ -196,6 +211,10 @@ void Navigator::showEvent(QShowEvent* event) {
 }
 
 bool Navigator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _messages && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        _messageRoom->setContentsMargins(event->type() == QEvent::Show ? QMargins(16, 6, 16, 12)
+                                                                       : QMargins());
+    }
     if (watched == _watchedWindow && event->type() == QEvent::Close) {
         if (!mayClose()) {
             event->ignore();

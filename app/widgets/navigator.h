@@ -9,6 +9,7 @@
 #include "widgets/route_table.h"
 
 class QStackedWidget;
+class QVBoxLayout;
 
 namespace qr {
 
@@ -69,6 +70,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,6 +82,7 @@ private:
     RouteTable _routes;
     QStackedWidget* _stack;
     MessageBar* _messages;
+    QVBoxLayout* _messageRoom;
     QString _title;
     QPointer<QWidget> _watchedWindow;
 };

@@ -57,6 +57,7 @@ TEST_F(MessageBarTest, AMessageTakesRoomUnderTheScreenAndNeverCoversItsButtons) 
     QPushButton* main = button(QStringLiteral("Continue"));
     ASSERT_NE(main, nullptr);
     const int fullHeight = page->height();
+    EXPECT_EQ(fullHeight, navigator()->height()) << "no message, no room kept for one";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         navigator()->showMessage(QString::fromUtf8(c.text), c.kind);
