@@ -25,8 +25,8 @@ protected:
             const QByteArray n = QByteArray::number(i);
             text += n + ",T" + n + ",05/03/2024,Depot,Block " + QByteArray::number(i % 40) +
                     ",Room " + QByteArray::number(i % 60) + ",Kettle " +
-                    QByteArray::number(i % 50) + ",Breville," + (i % 10 ? "Pass" : "Fail") +
-                    "," + (i % 5 ? "" : "25") + ",Tester " + QByteArray::number(i % 7) + "\n";
+                    QByteArray::number(i % 50) + ",Breville," + (i % 10 ? "Pass" : "Fail") + "," +
+                    (i % 5 ? "" : "25") + ",Tester " + QByteArray::number(i % 7) + "\n";
         }
         testing::writeFile(path, text);
         return path;
