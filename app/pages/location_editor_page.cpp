@@ -109,6 +109,10 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
     refresh->setAccessibleName(QStringLiteral("Refresh view"));
     connect(refresh, &QToolButton::clicked, this, &LocationEditorPage::refreshView);
     _refreshButton = refresh;
+    // A refresh of a large job takes a moment: the arrow turns into a spinner meanwhile.
+    _refreshSpinner = new BusySpinner(theme::kAccent, 24, refresh);
+    _refreshSpinner->move((refresh->width() - 24) / 2, (refresh->height() - 24) / 2);
+    _refreshSpinner->hide();
     addToTitleBar(bar, refresh, true);
     outer->addWidget(bar);
 
@@ -369,11 +373,23 @@ void LocationEditorPage::_openReportSelection() {
 void LocationEditorPage::refreshView() {
     if (_refreshing) return;
     _refreshing = true;
-    // Saved first: the rebuilt lists come from the rows, which hold only what was saved.
+    _showRefreshing(true);
+    // Drawn now: the rebuild below may take the interface thread for a moment at once.
+    _refreshButton->repaint();
+    // Saved first: the rebuilt lists come from the rows, which hold only what was saved. The
+    // rebuild runs as the save ends, before any other save may start on the rows.
     _saver->saveNow(this, [this](bool) {
-        _refreshing = false;
         _rebuildFromRows();
+        _refreshing = false;
+        _showRefreshing(false);
     });
+}
+
+void LocationEditorPage::_showRefreshing(bool busy) {
+    auto* refresh = static_cast<QToolButton*>(_refreshButton);
+    refresh->setIcon(busy ? QIcon() : refreshIcon(theme::kAccent));
+    refresh->setProperty("busy", busy);
+    _refreshSpinner->setVisible(busy);
 }
 
 void LocationEditorPage::_rebuildFromRows() {

@@ -44,6 +44,8 @@ public:
     bool isSaving() const;
     /// True while "✓ Updated" shows.
     bool justSaved() const { return _justSaved; }
+    /// True from a press of "Refresh view" until the fields show the rows afresh.
+    bool isRefreshing() const { return _refreshing; }
     /// The column of fields titled `name` ("Sites", "Buildings", "Rooms", "Testers").
     LazyFieldList* column(const QString& name) const;
     /// The field "Filter locations": what is typed there narrows every column; Escape in it
@@ -93,6 +95,7 @@ private:
     void _saveFailed(const QString& message);
     void _openReportSelection();
     void _rebuildFromRows();
+    void _showRefreshing(bool busy);
     void _showSavedMark();
 
     job::SharedJob _job;
@@ -111,6 +114,7 @@ private:
     QLabel* _savedMark;
     QLabel* _entries;
     QWidget* _refreshButton = nullptr;
+    QWidget* _refreshSpinner = nullptr;
     QLineEdit* _filter = nullptr;
     QHBoxLayout* _columnRow = nullptr;
     QList<std::pair<QLabel*, LazyFieldList*>> _columns;

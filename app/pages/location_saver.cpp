@@ -1,5 +1,6 @@
 #include "pages/location_saver.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHash>
 #include <QtConcurrent>
@@ -34,14 +35,23 @@ LocationSaver* LocationSaver::of(const job::SharedJob& job) {
     return saver;
 }
 
-void LocationSaver::finishAll() {
-    for (LocationSaver* saver : savers().values()) {
+QStringList LocationSaver::finishAll() {
+    QStringList failures;
+    const QList<LocationSaver*> all = savers().values();
+    const bool due = std::any_of(all.begin(), all.end(),
+                                 [](const LocationSaver* saver) { return !saver->isUpToDate(); });
+    // The window may wait a moment for a large job: the pointer says so.
+    if (due) QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (LocationSaver* saver : all) {
         try {
             saver->finish();
         } catch (const Error& error) {
-            qWarning().noquote() << "Could not save the corrected CSV." << error.message();
+            failures.append(QStringLiteral("Could not save the corrected CSV. ") + error.message());
+            qWarning().noquote() << failures.last();
         }
     }
+    if (due) QApplication::restoreOverrideCursor();
+    return failures;
 }
 
 LocationSaver::LocationSaver(job::SharedJob job)

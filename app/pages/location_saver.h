@@ -32,8 +32,8 @@ public:
     /// and while it has something to write.
     static LocationSaver* of(const job::SharedJob& job);
     /// Writes everything due for every job, waiting for saves that run: for the end of the
-    /// program. A save that fails is written to the console.
-    static void finishAll();
+    /// program. Returns the message of each save that failed (also written to the console).
+    static QStringList finishAll();
 
     /// An editor uses the saver from now on, until it calls `release`.
     void attach();

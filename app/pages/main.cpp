@@ -22,6 +22,7 @@
 #include "pages/site_details_page.h"
 #include "platform/key_value_store.h"
 #include "widgets/background_task.h"
+#include "widgets/confirm.h"
 #include "widgets/navigator.h"
 #include "widgets/platform_services.h"
 #include "widgets/route_table.h"
@@ -121,9 +122,17 @@ Navigator* buildScreens() {
     navigator->setObjectName(QStringLiteral("Screens"));
     navigator->setAccessibleName(applicationTitle());
     navigator->setApplicationTitle(applicationTitle());
-    // Location edits still due are written before the window goes, whatever closes it.
-    QObject::connect(navigator, &Navigator::windowClosing, navigator,
-                     [] { LocationSaver::finishAll(); });
+    // Location edits still due are written before the window goes, whatever closes it; if
+    // they cannot be, the user is told and may stay.
+    setCloseCheck(navigator, [navigator] {
+        const QStringList failures = LocationSaver::finishAll();
+        if (failures.isEmpty()) return true;
+        return askToConfirm(navigator, QStringLiteral("Quit without saving?"),
+                            failures.join(QLatin1Char('\n')) +
+                                QStringLiteral("\n\nQuit now and lose the location edits not "
+                                               "saved, or stay and try again?"),
+                            QStringLiteral("Quit"), QStringLiteral("Stay"));
+    });
     return navigator;
 }
 

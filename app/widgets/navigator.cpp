@@ -220,7 +220,6 @@ bool Navigator::eventFilter(QObject* watched, QEvent* event) {
             event->ignore();
             return true;
         }
-        Q_EMIT windowClosing();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -230,7 +229,7 @@ bool Navigator::mayClose() {
         QWidget* page = _stack->widget(i);
         if (!pageAgrees(page, PageCheck::When::Closing)) return false;
     }
-    return true;
+    return pageAgrees(this, PageCheck::When::Closing);
 }
 
 void showMessage(const QWidget* page, const QString& text, MessageBar::Kind kind,

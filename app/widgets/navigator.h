@@ -63,11 +63,6 @@ public:
     /// Sets the window's title anew from the stack.
     void updateWindowTitle();
 
-Q_SIGNALS:
-    /// The window is about to close and every screen agreed: what must not be lost is
-    /// written now.
-    void windowClosing();
-
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -98,7 +93,8 @@ void setLeaveCheck(QWidget* page, std::function<bool()> mayLeave);
 
 /// Makes the navigator ask `mayClose` before the window holding `page` closes (the user quits
 /// or closes the window); the window stays open when it returns false. The check goes with
-/// the page.
+/// the page. The screens are asked from the top down; checks given to the navigator itself
+/// come last, once every screen agreed (to write what must not be lost).
 void setCloseCheck(QWidget* page, std::function<bool()> mayClose);
 
 /// The detail the window's title shows while `page` is the topmost screen that gives one

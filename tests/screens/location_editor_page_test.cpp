@@ -160,7 +160,12 @@ TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntr
     retype(QStringLiteral("Room OFFICE, in MAIN"),
            QStringLiteral("kitchen"));  // OFFICE becomes KITCHEN
     click(QStringLiteral("Refresh view"));
+    // Busy from the click: the save it waits for has not ended yet.
+    EXPECT_TRUE(page->isRefreshing());
+    EXPECT_TRUE(named(QStringLiteral("Refresh view"))->property("busy").toBool());
     QTRY_COMPARE(page->column(QStringLiteral("Rooms"))->count(), 3);
+    EXPECT_FALSE(page->isRefreshing());
+    EXPECT_FALSE(named(QStringLiteral("Refresh view"))->property("busy").toBool());
     EXPECT_NE(named(QStringLiteral("Rooms (3)")), nullptr);
     EXPECT_EQ(page->column(QStringLiteral("Rooms"))->texts(),
               QStringList({"UNKNOWN ROOM", "KITCHEN", "STORE"}));

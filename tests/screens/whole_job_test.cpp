@@ -239,6 +239,25 @@ TEST_F(NothingLostTest, AnEditNotYetWrittenIsWrittenBeforeTheWindowCloses) {
     EXPECT_EQ(rows[0].value(QStringLiteral("Tester Name")), QStringLiteral("ANN LEE"));
 }
 
+TEST_F(NothingLostTest, AnEditThatCannotBeWrittenIsNotLostInSilenceOnClosing) {
+    startJob({file(QStringLiteral("visit.csv"),
+                   kHeader + "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n")});
+    ASSERT_NE(nextToLocations(), nullptr);
+    ASSERT_TRUE(QFile::remove(corrected()));
+    ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
+    setTextAccessible(QStringLiteral("Tester ANN"), QStringLiteral("ann lee"));
+    QString asked;
+    answerNextQuestion(QStringLiteral("Stay"), &asked);
+    EXPECT_FALSE(navigator()->close());
+    EXPECT_EQ(asked, QStringLiteral("Quit without saving?"));
+    EXPECT_TRUE(navigator()->isVisible());
+    // Once it can be written, closing writes it.
+    ASSERT_TRUE(QDir(corrected()).removeRecursively());
+    EXPECT_TRUE(navigator()->close());
+    EXPECT_EQ(CsvParser::parseCsv(corrected()).value(0).value(QStringLiteral("Tester Name")),
+              QStringLiteral("ANN LEE"));
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWayOfEnteringText, WholeJobTest,
                          ::testing::Values(Input::Typed, Input::Accessible),
                          [](const ::testing::TestParamInfo<Input>& info) {
