@@ -27,11 +27,12 @@ struct BatchOptions {
 std::optional<ReportKind> reportByName(const QString& name);
 
 /// Runs a whole job as the window does when every location is accepted as found: merges the
-/// exports, matches the columns of an export from another package (set by hand, remembered or
-/// guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
+/// exports by field, matches the columns that no known heading reads (set by hand, remembered
+/// or guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
 /// exports are skipped and a job without data rows writes the data copy, the Register and the
-/// Totals report; each of these, exports whose columns differ from the first one's and every
-/// column matched give a line to `onWarning`. Working files go to a temporary folder that is
+/// Totals report; each of these, exports whose columns differ from the first one's, every
+/// column matched and every column holding values that nothing reads give a line to
+/// `onWarning`. Working files go to a temporary folder that is
 /// removed afterwards; the stored settings are read, never written. `onWritten` hears of each
 /// file written. Throws qr::Error at the first failure (a missing export, no export with even
 /// a header line, or an export of which nothing can be matched); files already written stay.

@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
         QStringLiteral("Read the export's column COLUMN as FIELD (Test ID, Tag ID, Date, Period, "
                        "Site, Building, Room, Appliance, Brand, Result, Fail Reason, Retest Date, "
                        "Operator, or None to read it as nothing); may be given several times. "
-                       "Columns of an export from another package are otherwise matched as last "
-                       "chosen in the window, or guessed."),
+                       "Columns that no heading the program knows reads are otherwise matched as "
+                       "last chosen in the window, or guessed; each match, and each column "
+                       "nothing reads, is named in a warning."),
         QStringLiteral("COLUMN=FIELD"));
     parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
                        companyEmail, companyPhone, logo, report, map});

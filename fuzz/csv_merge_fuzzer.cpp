@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QList>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/csv/csv_merge.h"
 #include "fuzz_support.h"
@@ -133,12 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (written != mergedPath) fuzz::fail(QStringLiteral("merged into ") + written);
     const QByteArray merged = readFile(mergedPath);
     if (differing > 0) {
-        // Files whose columns differ are placed by column name: one warning each, the first
-        // file's header first, and one line out for every line in.
-        if (warnings.size() != differing)
-            fuzz::fail(QStringLiteral("%1 warnings for %2 files with other columns")
-                           .arg(warnings.size())
-                           .arg(differing));
+        // Files whose columns differ are placed by what their columns read as: each warning
+        // names one of the files, the first file's header comes first, and one line out for
+        // every line in.
+        for (const QString& warning : warnings) {
+            const bool named = std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+                return warning.startsWith(path + QStringLiteral(": "));
+            });
+            if (!named) fuzz::fail(QStringLiteral("a warning that names no input: ") + warning);
+        }
         if (!merged.startsWith(firstHeader))
             fuzz::fail(QStringLiteral("the merged header does not start with the first one"));
         if (merged.count('\n') != expected.count('\n'))

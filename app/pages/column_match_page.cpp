@@ -170,9 +170,14 @@ void ColumnMatchPage::_show(columns::Proposal proposal, QList<QStringList> sampl
     if (set.size() == 0) {
         intro = QStringLiteral("The export has no columns to match.");
     } else if (!columns::needsMatch(set)) {
-        intro = QStringLiteral(
-            "Choose the column that holds each field. Fields the export "
-            "already names as this program does are fixed.");
+        intro = _proposal.remembered || !columns::matchesAny(_proposal.match)
+                    ? QStringLiteral(
+                          "Choose the column that holds each field. Fields the export "
+                          "already names as this program does are fixed.")
+                    : QStringLiteral(
+                          "Some of this export's columns are not ones this program knows. "
+                          "The likely fields are chosen for them; check them and press Next. "
+                          "Fields the export already names as this program does are fixed.");
     } else if (_proposal.remembered) {
         intro = QStringLiteral(
             "This export's columns are not the ones this program knows. "
@@ -280,6 +285,7 @@ void ColumnMatchPage::next() {
     }
     _applying = true;
     _next->setEnabled(false);
+    const qsizetype warningsBefore = _job->warnings().size();
     std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
     // The match is applied to the export as it was read, so coming back to this screen and
     // pressing Next again starts from the same columns.
@@ -294,7 +300,7 @@ void ColumnMatchPage::next() {
             }
             return QString();
         },
-        [this](TaskOutcome<QString> outcome) {
+        [this, warningsBefore](TaskOutcome<QString> outcome) {
             _applying = false;
             _next->setEnabled(true);
             if (!outcome.ok()) {
@@ -309,6 +315,10 @@ void ColumnMatchPage::next() {
                 showMessage(
                     this, QStringLiteral("Could not remember the column match. ") + *outcome.value,
                     MessageBar::Kind::Error);
+            } else if (const QStringList found = _job->warnings().mid(warningsBefore);
+                       !found.isEmpty()) {
+                // The columns nothing reads, in view on the next screen.
+                showMessage(this, found.join(QLatin1Char('\n')), MessageBar::Kind::Warning);
             }
         });
 }

@@ -11,6 +11,7 @@
 #include "core/job/job.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
+#include "platform/key_value_store.h"
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
 #include "widgets/busy_spinner.h"
@@ -253,18 +254,19 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     // A big export takes a moment to merge: the button says so from the click on.
     setButtonBusy(_continue, true);
     auto job = std::make_shared<job::Job>(_paths);
+    std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
     // The file a failure names, when it is one of the chosen ones.
     auto failedFile = std::make_shared<QString>();
-    // The screen that comes next: the column match when the export's columns need it.
-    auto merge = [job, matchColumns, failedFile](const CancelToken& cancel) {
+    // The screen that comes next: the column match when some column could be matched.
+    auto merge = [job, store, matchColumns, failedFile](const CancelToken& cancel) {
         try {
             job->merge(cancel);
         } catch (const Error& error) {
             *failedFile = error.file();
             throw;
         }
-        return matchColumns || job->needsColumnMatch() ? QStringLiteral("/column_match")
-                                                       : QStringLiteral("/site_details");
+        return matchColumns || job->offerColumnMatch(*store) ? QStringLiteral("/column_match")
+                                                             : QStringLiteral("/site_details");
     };
     runInBackground<QString>(this, merge, [this, job, failedFile](TaskOutcome<QString> outcome) {
         _merging = false;

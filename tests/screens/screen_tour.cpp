@@ -2,11 +2,11 @@
 // given window sizes, for looking over the screens by eye:
 //   screen_tour OUTPUT_FOLDER [EXPORT.csv] [--sizes SIZE,...]
 // A SIZE is WIDTHxHEIGHT in logical pixels, "first" (the size the window opens at on this
-// screen) or "screen" (the screen's whole free area, as a maximised window); by default
-// 900x700,1600x900. Pictures are in the screen's pixels, so under QT_SCALE_FACTOR=1.5 a
-// "screen" picture of a 1920 × 1080 display is 1920 pixels wide. With an export
-// (bench/gen_export makes realistic ones), the job screens show that export.
-// Run it under a real display (or Xvfb) to see the desktop's own fonts and rendering.
+// screen) or "screen" (the screen's whole free area, as a maximised window); by default those
+// of QR_TOUR_SIZES, else 900x700,1600x900. Pictures are in the screen's pixels, so under
+// QT_SCALE_FACTOR=1.5 a "screen" picture of a 1920 × 1080 display is 1920 pixels wide. With an
+// export (bench/gen_export makes realistic ones), the job screens show that export. Run it under a
+// real display (or Xvfb) to see the desktop's own fonts and rendering.
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -101,6 +101,14 @@ QString writeSamples(const QString& dir) {
         "1,05/03/2024,Depot,Admin Building,Kitchen,Kettle,Pass,Ann\n"
         "2,05/03/2024,Depot,Admin Building,Office,Lamp,Fail,Ann\n"
         "3,06/03/2024,Depot,Workshop,Store,Drill,Pass,Bob\n");
+    // Known columns beside others in other words.
+    QFile partial(dir + QStringLiteral("/partial.csv"));
+    partial.open(QIODevice::WriteOnly);
+    partial.write(
+        "Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Test Date,"
+        "Retest Interval,Engineer,Failure Reason,Result,Visual\n"
+        "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,Ann Lee,,Pass,ok\n"
+        "T2,Heater,Dimplex,Main,Office,05/03/2024,24,Ann Lee,Cracked plug,Fail,ok\n");
     QFile foreign(dir + QStringLiteral("/foreign.csv"));
     foreign.open(QIODevice::WriteOnly);
     foreign.write(
@@ -286,7 +294,7 @@ void tourSettings(QWidget* window, qr::Navigator* navigator, const QString& out)
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString sizes = QStringLiteral("900x700,1600x900");
+    QString sizes = qEnvironmentVariable("QR_TOUR_SIZES", QStringLiteral("900x700,1600x900"));
     if (int at = int(args.indexOf(QStringLiteral("--sizes"))); at >= 0) {
         sizes = args.value(at + 1);
         args.remove(at, 2);
@@ -330,6 +338,10 @@ int main(int argc, char** argv) {
     auto* match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match"));
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/partial.csv"});
+    match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
+    save(&window, out, QStringLiteral("column_match_partly_known"));
     navigator->goHome();
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
     // The smallest the window can be made: the form scrolls.

@@ -1,8 +1,8 @@
 #include "core/csv/csv_merge.h"
 
-#include <QHash>
 #include <vector>
 
+#include "core/columns/column_placement.h"
 #include "core/csv/csv_dialect.h"
 #include "platform/documents_folder.h"
 #include "platform/file_io.h"
@@ -11,46 +11,40 @@ namespace qr {
 
 namespace {
 
-// The reader's key of each column of a header line.
-QStringList headerKeys(QByteArrayView header) {
-    QStringList keys;
-    const QString text = QString::fromUtf8(csv::withoutByteOrderMark(header));
-    for (const QString& name : csv::splitLine(text)) keys.append(csv::normalizedKey(name));
-    return keys;
-}
-
 // The columns of the merged file: the first file's, and the ones later files add at the end.
 class MergedColumns {
 public:
-    explicit MergedColumns(QByteArrayView header)
-        : _first(csv::withoutByteOrderMark(header).toByteArray()), _header(header.toByteArray()) {
-        const QStringList keys = headerKeys(header);
-        for (qsizetype i = 0; i < keys.size(); ++i) _index.insert(keys[i], int(i));
-        _count = int(keys.size());
+    MergedColumns(QByteArrayView header, const QString& file)
+        : _first(csv::withoutByteOrderMark(header).toByteArray()),
+          _header(header.toByteArray()),
+          _firstFile(file) {
+        QList<QByteArrayView> names;
+        csv::splitRaw(_first, names);
+        _count = int(names.size());
+        _sources = QStringList(names.size(), file);
     }
 
     const QByteArray& header() const { return _header; }
-    /// True when `header` is the first file's, a byte-order mark aside.
-    bool isFirstHeader(QByteArrayView header) const {
-        return csv::withoutByteOrderMark(header) == QByteArrayView(_first);
-    }
+    /// The export each column of the merged header came from.
+    const QStringList& sources() const { return _sources; }
 
-    // For each column of `header`, its column in the merged file; columns the merged file
-    // lacks are added to its end.
-    std::vector<int> place(QByteArrayView header) {
-        const QStringList keys = headerKeys(header);
-        QList<QByteArrayView> names;
-        csv::splitRaw(csv::withoutByteOrderMark(header), names);
-        std::vector<int> target;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            auto it = _index.constFind(keys[i]);
-            if (it == _index.constEnd()) {
-                it = _index.insert(keys[i], _count++);
-                _header.append(',').append(names[i]);
-            }
-            target.push_back(it.value());
+    // For each column of `header`, its column in the merged file (empty: the file's lines
+    // are copied as they stand); columns the merged file lacks are added to its end.
+    std::vector<int> place(QByteArrayView header, const QString& file, QStringList* warnings) {
+        columns::Placement placement =
+            columns::placeColumns(_first, _header, header, _firstFile, file);
+        // A quote left open at the end of the header would swallow the headings added after it.
+        if (!placement.added.isEmpty() && _header.count('"') % 2 != 0) _header.append('"');
+        for (const QByteArray& heading : placement.added) {
+            _header.append(',');
+            csv::appendRawField(_header, heading);
         }
-        return target;
+        if (!placement.target.empty()) {
+            _count = placement.columns;
+            _sources.resize(_count, file);
+        }
+        if (warnings) warnings->append(placement.warnings);
+        return std::move(placement.target);
     }
 
     int count() const { return _count; }
@@ -58,7 +52,8 @@ public:
 private:
     QByteArray _first;
     QByteArray _header;
-    QHash<QString, int> _index;  // the last column of a key, as the reader reads it
+    QString _firstFile;
+    QStringList _sources;
     int _count = 0;
 };
 
@@ -78,9 +73,9 @@ void appendPlaced(QByteArrayView line, const std::vector<int>& target, int colum
 
 }  // namespace
 
-QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings) {
+QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
+                         QStringList* columnSources) {
     std::optional<MergedColumns> columns;
-    QString firstFile;
     QByteArray body;
     bool firstLine = true;
     for (const QString& path : paths) {
@@ -91,17 +86,10 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings) {
         fileio::forEachUtf8LineBytes(*bytes, path, [&](QByteArrayView line, qsizetype number) {
             if (number == 1) {
                 if (!columns) {
-                    columns.emplace(line);
-                    firstFile = path;
+                    columns.emplace(line, path);
                     return;
                 }
-                if (columns->isFirstHeader(line)) return;
-                target = columns->place(line);
-                if (warnings) {
-                    warnings->append(QStringLiteral("%1: its columns differ from %2's; its rows "
-                                                    "were matched by column name")
-                                         .arg(path, firstFile));
-                }
+                target = columns->place(line, path, warnings);
                 return;
             }
             if (!firstLine) body.append('\n');
@@ -114,14 +102,16 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings) {
         });
     }
     if (!columns) return QByteArray();
+    if (columnSources) *columnSources = columns->sources();
     QByteArray out = columns->header();
     if (!body.isEmpty() || !firstLine) out.append('\n').append(body);
     return out;
 }
 
-QString mergeCsvFiles(const QStringList& paths, const QString& folder, QStringList* warnings) {
+QString mergeCsvFiles(const QStringList& paths, const QString& folder, QStringList* warnings,
+                      QStringList* columnSources) {
     if (paths.isEmpty()) return QString();
-    QByteArray text = mergedCsvText(paths, warnings);
+    QByteArray text = mergedCsvText(paths, warnings, columnSources);
     // The documents folder is looked up only once the inputs have been read.
     QString path =
         (folder.isEmpty() ? platform::documentsPath() : folder) + QStringLiteral("/merged.csv");

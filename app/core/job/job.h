@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QSet>
@@ -29,9 +30,10 @@ namespace qr::job {
 /// them may run on a worker thread):
 ///
 /// 1. `merge`: the exports checked and merged into "merged.csv";
-/// 2. the column match of an export from another package: `matchColumns` (remembered or
-///    guessed, with matches set by hand on top) or `proposeColumnMatch` / `applyColumnMatch`
-///    (chosen on a screen);
+/// 2. the column match of the columns that no known heading reads: `matchColumns`
+///    (remembered or guessed, with matches set by hand on top) or `offerColumnMatch`, then
+///    `proposeColumnMatch` / `applyColumnMatch` (chosen on a screen); either names the columns
+///    that still hold values nothing reads;
 /// 3. `readRows`: the merged export read into rows;
 /// 4. `checkData`: what will not read as the user most likely meant;
 /// 5. the location clean-up on `locations()` and the corrected CSV (`saveCorrectedCsv`, or
@@ -74,8 +76,9 @@ public:
     void checkExports();
     /// Merges the exports (checked first, if `checkExports` has not run) into "merged.csv" in
     /// the work folder; an export whose columns differ from the first one's has its rows placed
-    /// by column name, with a warning. Throws qr::Error naming the file at the first failure,
-    /// and when no export holds even a header line.
+    /// by what each column reads as (see columns::placeColumns), with warnings. Throws
+    /// qr::Error naming the file at the first failure, and when no export holds even a header
+    /// line.
     void merge(const CancelToken& cancel = {});
     /// The merged export; empty before `merge`.
     const QString& mergedPath() const { return _mergedPath; }
@@ -87,18 +90,27 @@ public:
     /// True when the merged export holds none of the columns the reports list items by (test
     /// or tag ID, appliance, result), so that its columns need matching.
     bool needsColumnMatch() const;
-    /// The match for a job without a screen: when the export needs a match or `hand` sets
-    /// some, the remembered match (else the guess) with the hand-set ones on top is applied to
-    /// the merged export, with a warning for each matched column. Throws qr::Error when a
+    /// The match for a job without a screen: the remembered match (else the guess) with the
+    /// hand-set ones on top is applied to the merged export when it reads any column, with a
+    /// warning for each matched column, and a warning for each column that holds values and
+    /// that nothing reads (columns set by hand to none aside). Throws qr::Error when a
     /// hand-set column does not exist or cannot be matched, and columns::NoItemColumns when
     /// nothing can list the items.
     void matchColumns(const QList<columns::HandMatch>& hand, const platform::KeyValueStore& store);
+    /// For a job with a screen, right after the merge: true when the column match is to be
+    /// shown, as the export needs a match or the remembered match or the guess reads some
+    /// column (or the store cannot be read, which the screen then says). Otherwise the columns
+    /// are kept as they stand and each column that holds values and that nothing reads is
+    /// named in a warning. Throws qr::Error when the merged export cannot be read.
+    bool offerColumnMatch(const platform::KeyValueStore& store);
     /// What a screen offers to match: the merged export's columns, the remembered match or the
     /// guess. Throws what the store throws.
     columns::Proposal proposeColumnMatch(const platform::KeyValueStore& store) const;
     /// Applies a match chosen on a screen to the export the proposal was read from (so that
-    /// choosing again starts from the same text). False, and nothing written, when the match
-    /// reads no column. Throws qr::Error when the file cannot be written.
+    /// choosing again starts from the same text), and names each column that holds values and
+    /// that nothing reads in a warning (a column the user took out of the proposal aside).
+    /// False, and nothing written, when the match reads no column. Throws qr::Error when the
+    /// file cannot be written.
     bool applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match);
 
     // ---- 3. Reading the rows ----
@@ -160,6 +172,8 @@ public:
 
 private:
     void warn(const QString& warning);
+    // The export a column of the merged header came from.
+    columns::ColumnSource columnSource(const columns::ColumnSet& columns) const;
     // The merged export changed: what was read from it is read again.
     void forgetRows();
     bool rowsReadBackAsTheyAre() const;
@@ -169,6 +183,7 @@ private:
     QString _workFolder;
     QString _mergedPath;
     QString _firstExport;
+    QHash<QString, QString> _columnSources;  // merged column name → the export it came from
     QStringList _warnings;
     std::function<void(const QString&)> _sink;
     SharedRows _rows;
