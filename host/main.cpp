@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     application.setWindowIcon(QIcon(QStringLiteral(":/assets/images/quorvane_logo.png")));
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("quorvane_reports"));
+    window.setWindowTitle(qr::applicationTitle());
     // The module brings the window to its own size once shown; until then it stays within
     // the screen's free area, which with large text scaling can be smaller than this.
     QRect first(10, 10, 1280, 720);

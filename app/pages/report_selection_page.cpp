@@ -88,6 +88,7 @@ ReportSelectionPage::ReportSelectionPage(job::SharedJob job, ReportGenerators ge
     connect(_saveAll, &QPushButton::clicked, this, &ReportSelectionPage::saveAllReports);
     column->addWidget(_saveAll);
     setLeaveCheck(this, [this] { return mayLeave(); });
+    setTitleDetail(this, loadSavedSiteDetails().siteName);
     _loadAppliances();
 }
 

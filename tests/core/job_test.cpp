@@ -85,6 +85,29 @@ TEST_F(JobTest, AStepAskedToStopStopsBeforeItWrites) {
     EXPECT_EQ(job.rows(), nullptr);
 }
 
+// A screen gone back to and left again reads the rows again: they must come back as the
+// user corrected them, until the export itself is merged afresh.
+TEST_F(JobTest, RowsReadAgainKeepTheEditsUntilTheExportIsMergedAgain) {
+    job::Job job({csv("a.csv", kHeader + "1,05/03/2024,S,Main,Hall,Kettle,Pass,Ann\n")}, work());
+    job.merge();
+    job.readRows();
+    ASSERT_NE(job.locations(), nullptr);
+    job.locations()->rooms[0].room = QStringLiteral("GREAT HALL");
+    job.saveCorrectedCsv();
+    job.locations()->buildings[0] = QStringLiteral("MAIN BLOCK");  // typed, not yet saved
+    const SharedRows rows = job.rows();
+    job.readRows();
+    EXPECT_EQ(job.rows(), rows);
+    EXPECT_EQ(job.rows()->at(0).value(QStringLiteral("room")), QStringLiteral("GREAT HALL"));
+    EXPECT_EQ(job.locations()->buildings, QStringList({"MAIN BLOCK"}));
+    EXPECT_EQ(job.correctedPath(), work() + "/merged_corrected.csv");
+
+    job.merge();
+    job.readRows();
+    EXPECT_EQ(job.rows()->at(0).value(QStringLiteral("room")), QStringLiteral("HALL"));
+    EXPECT_EQ(job.locations()->buildings, QStringList({"MAIN"}));
+}
+
 // The records of a job are those of its corrected CSV as any reader reads the file back,
 // whichever way they are made: typed texts that the file reads back otherwise (a comma, a
 // quote, leading zeros) must not reach the reports in a form the data copy does not hold.

@@ -197,6 +197,40 @@ TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
     EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")), QByteArray("earlier"));
 }
 
+TEST_F(CsvPickerPageTest, AFileGoneSinceItWasPickedStopsContinueAndItsChipSaysSo) {
+    const QString a = file(QStringLiteral("a.csv"), "Test ID\n1\n");
+    const QString b = file(QStringLiteral("b.csv"), "Test ID\n2\n");
+    _dialogs->csvAnswers = {{a, b}};
+    click(QStringLiteral("Select CSV Files"));
+    ASSERT_TRUE(QFile::remove(b));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !_page->isMerging(); }));
+    EXPECT_EQ(message(), QStringLiteral("Could not merge the CSV files. ") + b +
+                             QStringLiteral(": does not exist"));
+    EXPECT_EQ(navigator()->top(), _page);
+    EXPECT_TRUE(_page->isMissing(b));
+    EXPECT_FALSE(_page->isMissing(a));
+    EXPECT_EQ(chips(), QStringList({"a.csv", "b.csv — missing"}));
+    EXPECT_NE(named(QStringLiteral("Remove b.csv — missing")), nullptr);
+
+    // Put back, it is found again; taken out, the job goes on without it.
+    testing::writeFile(b, "Test ID\n2\n");
+    click(QStringLiteral("Remove b.csv — missing"));
+    EXPECT_EQ(chips(), QStringList({"a.csv"}));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+}
+
+TEST_F(CsvPickerPageTest, ContinueIsBusyFromTheClick) {
+    _dialogs->csvAnswers = {{file(QStringLiteral("a.csv"), "Test ID\n1\n")}};
+    click(QStringLiteral("Select CSV Files"));
+    QPushButton* next = button(QStringLiteral("Continue"));
+    click(QStringLiteral("Continue"));
+    EXPECT_TRUE(next->property("busy").toBool());
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
+}
+
 TEST_F(CsvPickerPageTest, DroppedCsvAndTextFilesAreAddedOthersNamed) {
     QString a = tempPath(QStringLiteral("a.CSV"));
     QString notes = tempPath(QStringLiteral("notes.pdf"));

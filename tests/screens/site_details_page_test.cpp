@@ -86,8 +86,17 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     EXPECT_EQ(field(QStringLiteral("Site Name"))->text(), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    EXPECT_NE(topAs<LocationEditorPage>()->rows().get(), firstRows)
-        << "a second Next reads the file anew";
+    // The job's rows, as the editor left them: they are not read again.
+    EXPECT_EQ(topAs<LocationEditorPage>()->rows().get(), firstRows);
+}
+
+TEST_F(SiteDetailsPageTest, NextIsBusyFromTheClickUntilTheEditorOpens) {
+    open({csv(QStringLiteral("job.csv"), 3)});
+    QPushButton* next = button(QStringLiteral("Next"));
+    click(QStringLiteral("Next"));
+    EXPECT_TRUE(next->property("busy").toBool());
+    ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
 }
 
 TEST_F(SiteDetailsPageTest, NextDoesNothingWithoutPaths) {

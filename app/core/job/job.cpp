@@ -158,6 +158,9 @@ bool Job::applyColumnMatch(const columns::Proposal& proposal, const columns::Mat
 }
 
 void Job::readRows(const CancelToken& cancel) {
+    // Once read, the rows are the job's: a screen gone back to and left again finds them with
+    // the corrections made, and the drafts with every edit. A new merge or match reads afresh.
+    if (_rows && _locations && !_rowsReleased) return;
     cancel.throwIfCancelled();
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath));
     cancel.throwIfCancelled();

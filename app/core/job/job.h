@@ -116,7 +116,10 @@ public:
     // ---- 3. Reading the rows ----
 
     /// Reads the merged export into rows, and makes the location drafts of them. A job without
-    /// data rows is told with a warning. Throws qr::Error naming the file when it cannot be read.
+    /// data rows is told with a warning. Rows already read from the merged export as it stands
+    /// are kept as they are, with the drafts and every edit made to them (the export is read
+    /// again only after `merge` or a column match rewrote it). Throws qr::Error naming the
+    /// file when it cannot be read.
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
