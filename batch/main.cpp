@@ -21,8 +21,6 @@ int usageError(const QString& message) {
     return kUsageError;
 }
 
-}  // namespace
-
 // The command speaks in one line per file and one line per error; library chatter (an image
 // decoder complaining about a damaged logo) would only confuse scripts reading stderr.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -30,6 +28,8 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
         std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(message));
     }
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
 #ifdef Q_OS_WIN

@@ -1,6 +1,7 @@
 #include "pages/site_details_page.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include "pages/location_editor_page.h"
 #include "screen_test.h"
@@ -83,6 +84,9 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     const Rows* firstRows = editor->rows().get();
 
     click(QStringLiteral("Back"));
+    // Between a user's two clicks the event loop runs, and the screen left is gone.
+    const QPointer<LocationEditorPage> left(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.isNull(); }));
     EXPECT_EQ(field(QStringLiteral("Site Name"))->text(), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
