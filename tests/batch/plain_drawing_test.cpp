@@ -22,8 +22,8 @@ namespace {
 
 // The exports and the options of the jobs the pages were kept from.
 const QByteArray kPlainExport =
-    "Test ID,Date,Site,Building,Room,Appliance,Brand/Make,Result,Fail Reason,Re-test Date,"
-    "Tester Name\n"
+    "Test ID,Date,Site,Building,Room,Appliance,Brand/Make,Result,Fail Reason/Repair Note,"
+    "Re-test Date,Tester Name\n"
     "1,05/03/2024 10:15,Café Rouge, Main Block ,Kitchen,\"Kettle “2L”, 3kW\",Breville™,Pass,,"
     "05/03/2025,Zoë Müller\n"
     "2,05/03/2024,Café Rouge,main block,Kitchen,Fridge ±5°C with a very long description that "
