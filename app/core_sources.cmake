@@ -1,7 +1,10 @@
 # The core layer's sources, relative to app/. One list, read by app/CMakeLists.txt and by the
 # fuzz project (fuzz/CMakeLists.txt), which compiles the same units with clang and sanitizers.
 set(QR_CORE_SOURCES
+  core/columns/column_fields.cpp
+  core/columns/column_guess.cpp
   core/columns/column_match.cpp
+  core/columns/column_placement.cpp
   core/csv/csv_dialect.cpp
   core/csv/csv_export.cpp
   core/csv/csv_merge.cpp
@@ -18,6 +21,7 @@ set(QR_CORE_SOURCES
   core/locations/location_order.cpp
   core/locations/location_text.cpp
   core/module.cpp
+  core/side_by_side.cpp
   core/records/appliance.cpp
   core/records/report_context.cpp
   core/records/report_csv_adapter.cpp

@@ -39,13 +39,14 @@ private:
 std::optional<ReportKind> reportByName(const QString& name);
 
 /// Runs a whole job as the window does when every location is accepted as found: merges the
-/// exports, matches the columns of an export from another package (set by hand, remembered or
-/// guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
+/// exports by field, matches the columns that no known heading reads (set by hand, remembered
+/// or guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
 /// exports are skipped and a job without data rows writes the data copy, the Register and the
 /// Totals report; each of these, exports whose columns differ from the first one's, every
-/// export read otherwise than a UTF-8, comma-separated one, every column matched and every
-/// finding of the job's check give a line to `onWarning`. A strict run throws FindingsStopRun
-/// after the findings, before anything is written. Working files go to a temporary folder that is
+/// export read otherwise than a UTF-8, comma-separated one, every column matched, every column
+/// holding values that nothing reads and every finding of the job's check give a line to
+/// `onWarning`. A strict run throws FindingsStopRun after the findings, before anything is
+/// written. Working files go to a temporary folder that is
 /// removed afterwards; the stored settings are read, never written. `onWritten` hears of each
 /// file written. Throws qr::Error at the first failure (a missing export, no export with even
 /// a header line, or an export of which nothing can be matched); files already written stay.

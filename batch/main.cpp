@@ -4,6 +4,10 @@
 #include <QCoreApplication>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "batch_job.h"
 #include "platform/errors.h"
 
@@ -13,21 +17,27 @@ constexpr int kUsageError = 2;
 constexpr int kFindingsInStrictRun = 3;
 
 int usageError(const QString& message) {
-    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n", qPrintable(message));
+    std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
+                 qUtf8Printable(message));
     return kUsageError;
 }
-
-}  // namespace
 
 // The command speaks in one line per file and one line per error; library chatter (an image
 // decoder complaining about a damaged logo) would only confuse scripts reading stderr.
 void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtCriticalMsg || type == QtFatalMsg) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(message));
+        std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(message));
     }
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
+#ifdef Q_OS_WIN
+    // Lines are written in UTF-8, so a console shows "Jöb März" and 北京 as they are; the
+    // arguments come from the wide command line (QCoreApplication::arguments).
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     qInstallMessageHandler(quietMessages);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane_batch"));
@@ -69,8 +79,9 @@ int main(int argc, char** argv) {
         QStringLiteral("Read the export's column COLUMN as FIELD (Test ID, Tag ID, Date, Period, "
                        "Site, Building, Room, Appliance, Brand, Result, Fail Reason, Retest Date, "
                        "Operator, or None to read it as nothing); may be given several times. "
-                       "Columns of an export from another package are otherwise matched as last "
-                       "chosen in the window, or guessed."),
+                       "Columns that no heading the program knows reads are otherwise matched as "
+                       "last chosen in the window, or guessed; each match, and each column "
+                       "nothing reads, is named in a warning."),
         QStringLiteral("COLUMN=FIELD"));
     QCommandLineOption strict(
         QStringLiteral("strict"),
@@ -84,7 +95,7 @@ int main(int argc, char** argv) {
 
     if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return 0;
     }
     if (parser.isSet(QStringLiteral("version"))) {
@@ -135,17 +146,17 @@ int main(int argc, char** argv) {
         qr::batch::runBatchJob(
             options,
             [](const QString& path) {
-                std::printf("%s\n", qPrintable(path));
+                std::printf("%s\n", qUtf8Printable(path));
                 std::fflush(stdout);
             },
             [](const QString& warning) {
-                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qPrintable(warning));
+                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qUtf8Printable(warning));
             });
     } catch (const qr::batch::FindingsStopRun& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
         return kFindingsInStrictRun;
     } catch (const qr::Error& e) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
+        std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(e.message()));
         return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", e.what());

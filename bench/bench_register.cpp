@@ -2,7 +2,8 @@
 // peak memory, and compares with drawing the same cell texts straight onto the PDF canvas
 // without the layout layer (the floor for any layout on top of our PDF writer). The Retest Due
 // report of the same records is timed beside the register. Usage: bench_register [--out FILE] [rows
-// ...]   (default: 10000 100000); --out keeps the last register written, to look at.
+// ...]   (default: 10000 100000); --out keeps the last register written, to look at;
+// --keep-pages keeps its layout as the preview does and says what that holds.
 #include <sys/resource.h>
 
 #include <QBuffer>
@@ -22,8 +23,17 @@
 #include "reports/layout/pdf_canvas.h"
 #include "reports/report_frame.h"
 #include "reports/retest_due_report.h"
+#include "reports/written_reports.h"
 
 namespace {
+
+// The memory the process holds now (Linux).
+double currentRssMb() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
+}
 
 double peakRssMb() {
     rusage usage{};
@@ -88,6 +98,7 @@ void runCase(int rows, const QTemporaryDir& dir, const qr::ReportContext& contex
     qr::bench::writeExport(csv, options);
     QList<qr::Appliance> records = qr::parseCsvToAppliances(csv);
     const double beforeMb = peakRssMb();
+    const double beforeNowMb = currentRssMb();
 
     QElapsedTimer timer;
     timer.start();
@@ -98,6 +109,16 @@ void runCase(int rows, const QTemporaryDir& dir, const qr::ReportContext& contex
     const double registerS = timer.nsecsElapsed() / 1e9;
     const double peakMb = peakRssMb();
     const qint64 fileBytes = QFile(path).size();
+    if (context.keepPages) {
+        // What the preview's kept layout costs: the memory held now, the records and the
+        // layout kept for the preview, against the records alone before.
+        const auto pages = qr::WrittenReports::find(path);
+        std::printf(
+            "%7d records: %d pages kept for the preview; %.0f MB held (%.0f MB before "
+            "generate)\n",
+            rows, pages ? pages->pageCount() : 0, currentRssMb(), beforeNowMb);
+        qr::WrittenReports::clear();
+    }
     if (!keep.isEmpty()) QFile::remove(keep);
     if (keep.isEmpty() || !QFile::rename(path, keep)) QFile::remove(path);
 
@@ -140,7 +161,9 @@ int main(int argc, char** argv) {
     std::vector<int> sizes;
     QString keep;
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--out" && i + 1 < argc) {
+        if (QByteArray(argv[i]) == "--keep-pages") {
+            context.keepPages = true;
+        } else if (QByteArray(argv[i]) == "--out" && i + 1 < argc) {
             keep = QString::fromLocal8Bit(argv[++i]);
         } else {
             sizes.push_back(std::atoi(argv[i]));

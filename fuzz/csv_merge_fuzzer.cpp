@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/csv/csv_dialect.h"
 #include "core/csv/csv_export.h"
@@ -140,6 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (anyError) fuzz::fail(QStringLiteral("a file that is no text was merged without an error"));
     if (written != mergedPath) fuzz::fail(QStringLiteral("merged into ") + written);
+    // Each warning names one of the files.
+    for (const QString& warning : warnings) {
+        const bool named = std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+            return warning.startsWith(path + QStringLiteral(": "));
+        });
+        if (!named) fuzz::fail(QStringLiteral("a warning that names no input: ") + warning);
+    }
     const QByteArray merged = readFile(mergedPath);
     if (mergedCsvText(paths) != merged)
         fuzz::fail(QStringLiteral("mergedCsvText differs from the file"));

@@ -3,6 +3,7 @@
 #include "pages/main.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,6 +15,8 @@
 #include <dwmapi.h>
 #include <windows.h>
 
+#include <QAbstractNativeEventFilter>
+#include <QPointer>
 #include <QSettings>
 
 namespace {
@@ -40,6 +43,29 @@ void applyTitleBarTheme(QWidget* window) {
                           sizeof(dark));
 }
 
+// The title bar follows the setting while the program runs: Windows tells every window when
+// the user switches between light and dark.
+class ThemeFollower : public QAbstractNativeEventFilter {
+public:
+    explicit ThemeFollower(QWidget* window) : _window(window) {}
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "windows_generic_MSG" || !_window) return false;
+        const MSG* msg = static_cast<const MSG*>(message);
+        const bool themeChanged =
+            msg->message == WM_DWMCOLORIZATIONCOLORCHANGED ||
+            (msg->message == WM_SETTINGCHANGE && msg->lParam &&
+             QString::fromWCharArray(reinterpret_cast<const wchar_t*>(msg->lParam)) ==
+                 QLatin1String("ImmersiveColorSet"));
+        if (themeChanged && msg->hwnd == reinterpret_cast<HWND>(_window->winId()))
+            applyTitleBarTheme(_window);
+        return false;
+    }
+
+private:
+    QPointer<QWidget> _window;
+};
+
 }  // namespace
 #endif
 
@@ -48,9 +74,12 @@ int main(int argc, char** argv) {
     attachParentConsole();
 #endif
     QApplication application(argc, argv);
+    // The icon of the window and the task bar (Windows takes the program's own, resource 101,
+    // for the file and the shortcut).
+    application.setWindowIcon(QIcon(QStringLiteral(":/assets/images/quorvane_logo.png")));
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("quorvane_reports"));
+    window.setWindowTitle(qr::applicationTitle());
     // The module brings the window to its own size once shown; until then it stays within
     // the screen's free area, which with large text scaling can be smaller than this.
     QRect first(10, 10, 1280, 720);
@@ -68,10 +97,21 @@ int main(int argc, char** argv) {
     layout->addWidget(root.release());
 #ifdef Q_OS_WIN
     applyTitleBarTheme(&window);
+    ThemeFollower themeFollower(&window);
+    application.installNativeEventFilter(&themeFollower);
 #endif
     // Lay the first frame out before showing, so the window never appears empty.
     window.ensurePolished();
     layout->activate();
     QTimer::singleShot(0, &window, [&window] { window.show(); });
-    return application.exec();
+    const int code = application.exec();
+#ifdef Q_OS_WIN
+    // Everything is written by now (settings as they change, files whole). The process ends
+    // here, before the threads of background work are ended: with MinGW a thread's end runs a
+    // thread-local clean-up in Qt that crashes (seen under Wine), which would show a crash
+    // report each time the window closes.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
+    return code;
 }

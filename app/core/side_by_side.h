@@ -1,10 +1,17 @@
 #pragma once
 
 #include <exception>
-#include <thread>
+#include <functional>
 #include <utility>
 
 namespace qr {
+
+namespace detail {
+/// Runs `work` on a helper thread and returns a function that waits for it to end. Helper
+/// threads are kept once started and reused, never ended: a thread's end costs a start next
+/// time, and on Windows (MinGW) it runs a thread-local clean-up in Qt that crashes.
+std::function<void()> startBeside(std::function<void()> work);
+}  // namespace detail
 
 /// Runs `beside` on a thread of its own and `here` on the calling thread at the same time, and
 /// returns once both have ended. When both throw, what `here` threw is what the caller gets
@@ -14,7 +21,7 @@ namespace qr {
 template <typename Here, typename Beside>
 void runSideBySide(Here&& here, Beside&& beside) {
     std::exception_ptr besideError;
-    std::thread thread([&] {
+    std::function<void()> wait = detail::startBeside([&] {
         try {
             beside();
         } catch (...) {
@@ -24,10 +31,10 @@ void runSideBySide(Here&& here, Beside&& beside) {
     try {
         here();
     } catch (...) {
-        thread.join();
+        wait();
         throw;
     }
-    thread.join();
+    wait();
     if (besideError) std::rethrow_exception(besideError);
 }
 

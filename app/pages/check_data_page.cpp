@@ -174,7 +174,7 @@ void CheckDataPage::continueToSiteDetails() {
 }
 
 bool CheckDataPage::hasSomethingToSay(const job::Job& job) {
-    return !job.findings().isEmpty() || !job.warnings().isEmpty();
+    return !job.findings().isEmpty();
 }
 
 void CheckDataPage::readAndCheck(job::Job& job, const CancelToken& cancel) {

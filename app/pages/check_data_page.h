@@ -31,7 +31,8 @@ public:
     /// Opens or closes the group at `index`.
     void setGroupOpen(int index, bool open);
 
-    /// True when the job has something to say after its check: a finding or a warning.
+    /// True when the job's check found something. (Warnings alone are told at the bottom of
+    /// the next screen, as everywhere; with findings, this screen lists them too.)
     static bool hasSomethingToSay(const job::Job& job);
     /// For the screens that lead here: reads the job's rows and checks them. Runs on a worker
     /// thread.

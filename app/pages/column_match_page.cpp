@@ -171,9 +171,14 @@ void ColumnMatchPage::_show(columns::Proposal proposal, QList<QStringList> sampl
     if (set.size() == 0) {
         intro = QStringLiteral("The export has no columns to match.");
     } else if (!columns::needsMatch(set)) {
-        intro = QStringLiteral(
-            "Choose the column that holds each field. Fields the export "
-            "already names as this program does are fixed.");
+        intro = _proposal.remembered || !columns::matchesAny(_proposal.match)
+                    ? QStringLiteral(
+                          "Choose the column that holds each field. Fields the export "
+                          "already names as this program does are fixed.")
+                    : QStringLiteral(
+                          "Some of this export's columns are not ones this program knows. "
+                          "The likely fields are chosen for them; check them and press Next. "
+                          "Fields the export already names as this program does are fixed.");
     } else if (_proposal.remembered) {
         intro = QStringLiteral(
             "This export's columns are not the ones this program knows. "
@@ -281,6 +286,7 @@ void ColumnMatchPage::next() {
     }
     _applying = true;
     _next->setEnabled(false);
+    const qsizetype warningsBefore = _job->warnings().size();
     std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
     // The match is applied to the export as it was read, so coming back to this screen and
     // pressing Next again starts from the same columns.
@@ -296,7 +302,7 @@ void ColumnMatchPage::next() {
             }
             return QString();
         },
-        [this](TaskOutcome<QString> outcome) {
+        [this, warningsBefore](TaskOutcome<QString> outcome) {
             _applying = false;
             _next->setEnabled(true);
             if (!outcome.ok()) {
@@ -306,11 +312,17 @@ void ColumnMatchPage::next() {
                 return;
             }
             if (!isShownScreen(this)) return;
-            Navigator::of(this)->pushNamed(CheckDataPage::nextRoute(*_job), jobArgument(_job));
+            const QString route = CheckDataPage::nextRoute(*_job);
+            Navigator::of(this)->pushNamed(route, jobArgument(_job));
             if (!outcome.value->isEmpty()) {
                 showMessage(
                     this, QStringLiteral("Could not remember the column match. ") + *outcome.value,
                     MessageBar::Kind::Error);
+            } else if (const QStringList found = _job->warnings().mid(warningsBefore);
+                       !found.isEmpty() && route != QLatin1String("/check_data")) {
+                // (The check screen lists them itself.)
+                // The columns nothing reads, in view on the next screen.
+                showMessage(this, found.join(QLatin1Char('\n')), MessageBar::Kind::Warning);
             }
         });
 }

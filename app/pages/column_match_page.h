@@ -18,10 +18,12 @@ namespace qr {
 class BusySpinner;
 
 /// Between the CSV picker and the site details: the user says which column of an export
-/// from another package holds each field. Every field has a drop-down of the export's
-/// columns (and "None"), set to the remembered match or the guess, with the first values of
-/// the chosen column beside it. "Next" rewrites the merged export with the match, remembers
-/// it for the next export with the same columns, and opens the site details screen.
+/// holds each field, for an export from another package or one with some columns the program
+/// does not know. Every field has a drop-down of the columns that nothing reads yet (and
+/// "None"), set to the remembered match or the guess, with the first values of the chosen
+/// column beside it; a field the export already names is fixed. "Next" rewrites the merged
+/// export with the match, remembers it for the next export with the same columns, and opens
+/// the site details screen, where the columns still read by nothing are named.
 class ColumnMatchPage : public QWidget {
     Q_OBJECT
 public:

@@ -1,10 +1,8 @@
 #include "pages/csv_picker_page.h"
 
-#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -14,10 +12,13 @@
 #include "pages/check_data_page.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
+#include "platform/key_value_store.h"
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/file_drop.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
 #include "widgets/navigator.h"
@@ -31,17 +32,18 @@ namespace {
 constexpr int kMaxBodyWidth = 650;
 const QColor kDarkGrey(0x42, 0x42, 0x42);
 const QColor kNearBlack(0, 0, 0, 222);
-
-bool isCsvOrText(const QString& path) {
-    QString suffix = QFileInfo(path).suffix().toLower();
-    return suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
-}
+const QColor kMissingRed(0xB3, 0x26, 0x1E);
 
 }  // namespace
 
 CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("CsvPickerPage"));
-    setAcceptDrops(true);
+    new DropHighlight(this, [this](const DroppedFiles& files) {
+        addFiles(files.exports);
+        if (!files.refused.isEmpty()) {
+            showMessage(this, refusedDropMessage(files.refused), MessageBar::Kind::Error);
+        }
+    });
     // Scrolls when the window is made smaller than the content.
     auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
     column->setContentsMargins(24, 0, 24, 24);
@@ -64,8 +66,10 @@ CsvPickerPage::CsvPickerPage(QWidget* parent) : QWidget(parent) {
     column->addWidget(_main);
     _continue = theme::button(QStringLiteral("Continue"), theme::kAccent, Qt::white, 16, 22, body);
     _continue->setFixedHeight(48);
+    addButtonSpinner(_continue);
     connect(_continue, &QPushButton::clicked, this, &CsvPickerPage::continueToSiteDetails);
     column->addWidget(_continue);
+    setFirstFocus(_continue);
     // The body takes the width up to its maximum, centred, and all the height.
     refresh();
 }
@@ -79,14 +83,18 @@ void CsvPickerPage::addFiles(const QStringList& paths) {
     for (const QString& path : paths) {
         _paths.append(path);
         _names.append(QFileInfo(path).fileName());
+        _missing.remove(path);  // chosen again: found again at the next "Continue"
     }
     refresh();
+    // The next step is the likely one; "Add More CSVs" is a Shift+Tab away.
+    _continue->setFocus(Qt::OtherFocusReason);
 }
 
 void CsvPickerPage::removeFile(int index) {
     if (index < 0 || index >= _paths.size()) return;
-    _paths.removeAt(index);
+    const QString path = _paths.takeAt(index);
     _names.removeAt(index);
+    if (!_paths.contains(path)) _missing.remove(path);
     refresh();
     // The keyboard stays among the chips: on the one that took this place, else the one
     // before, else the main button.
@@ -101,6 +109,7 @@ void CsvPickerPage::removeFile(int index) {
 void CsvPickerPage::clearAll() {
     _paths.clear();
     _names.clear();
+    _missing.clear();
     refresh();
 }
 
@@ -152,20 +161,28 @@ QWidget* CsvPickerPage::_buildNoFilePlaceholder() {
 }
 
 QWidget* CsvPickerPage::_csvChip(const QString& label, int index) {
+    // A file that was not found at "Continue" says so on its chip, in red.
+    const bool missing = index >= 0 && _missing.contains(_paths.value(index));
     auto* chip = new QFrame;
     chip->setObjectName(QStringLiteral("chip"));
     chip->setStyleSheet(
-        QStringLiteral("QFrame#chip { background: rgba(0,0,0,13); border-radius: 12px; }"
+        QStringLiteral("QFrame#chip { background: %1; border: %2; border-radius: 12px; }"
                        "QToolButton { border: none; border-radius: 9px; color: #616161; "
                        "font-size: 15px; font-weight: bold; }"
                        "QToolButton:hover, QToolButton:focus { background: rgba(0,0,0,25); "
-                       "color: #F73104; }"));
+                       "color: #F73104; }")
+            .arg(missing ? QStringLiteral("rgba(179,38,30,20)") : QStringLiteral("rgba(0,0,0,13)"),
+                 missing ? QStringLiteral("1px solid ") + theme::css(kMissingRed)
+                         : QStringLiteral("none")));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(14, 10, index < 0 ? 14 : 8, 10);
     row->setSpacing(6);
-    QLabel* text = theme::label(label, 14, QFont::Normal, kDarkGrey, chip);
+    const QString shown = missing ? label + QStringLiteral(" — missing") : label;
+    QLabel* text = theme::label(shown, 14, QFont::Normal, missing ? kMissingRed : kDarkGrey, chip);
     text->setObjectName(QStringLiteral("chipText"));
-    text->setToolTip(label);
+    text->setToolTip(missing ? _paths.value(index) +
+                                   QStringLiteral(": no longer there, or cannot be read")
+                             : label);
     row->addWidget(text);
     if (index >= 0) {
         // One wrong file is taken out without starting again with "Clear All".
@@ -174,7 +191,7 @@ QWidget* CsvPickerPage::_csvChip(const QString& label, int index) {
         remove->setFixedSize(18, 18);
         remove->setCursor(Qt::PointingHandCursor);
         remove->setFocusPolicy(Qt::StrongFocus);
-        const QString name = QStringLiteral("Remove ") + label;
+        const QString name = QStringLiteral("Remove ") + shown;
         remove->setAccessibleName(name);
         remove->setToolTip(name);
         connect(remove, &QToolButton::clicked, this, [this, index] { removeFile(index); });
@@ -235,29 +252,49 @@ void CsvPickerPage::continueToColumnMatch() {
 void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     if (_merging || _paths.isEmpty()) return;
     _merging = true;
+    // A big export takes a moment to merge: the button says so from the click on.
+    setButtonBusy(_continue, true);
     auto job = std::make_shared<job::Job>(_paths);
-    // The screen that comes next: the column match when the export's columns need it.
-    auto merge = [job, matchColumns](const CancelToken& cancel) {
-        job->merge(cancel);
-        if (matchColumns || job->needsColumnMatch()) return QStringLiteral("/column_match");
+    std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
+    // The file a failure names, when it is one of the chosen ones.
+    auto failedFile = std::make_shared<QString>();
+    // The screen that comes next: the column match when some column could be matched, else
+    // what the check of the data found, when it found something.
+    auto merge = [job, store, matchColumns, failedFile](const CancelToken& cancel) {
+        try {
+            job->merge(cancel);
+        } catch (const Error& error) {
+            *failedFile = error.file();
+            throw;
+        }
+        if (matchColumns || job->offerColumnMatch(*store)) return QStringLiteral("/column_match");
         CheckDataPage::readAndCheck(*job, cancel);
         return CheckDataPage::nextRoute(*job);
     };
-    runInBackground<QString>(this, merge, [this, job](TaskOutcome<QString> outcome) {
+    runInBackground<QString>(this, merge, [this, job, failedFile](TaskOutcome<QString> outcome) {
         _merging = false;
+        setButtonBusy(_continue, false);
         if (outcome.cancelled) return;
         if (!outcome.ok()) {
+            // A file gone or unreadable since it was chosen stops the job, and its chip says
+            // which (the batch command refuses it the same way).
+            if (_paths.contains(*failedFile) && !QFileInfo(*failedFile).isReadable()) {
+                _missing.insert(*failedFile);
+                refresh();
+            }
             showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
                         MessageBar::Kind::Error);
             return;
         }
         if (!isShownScreen(this)) return;
-        // Shown at the bottom of the window, where it stays while the job goes on; the check
-        // screen lists them itself.
+        Navigator* navigator = Navigator::of(this);
+        navigator->pushNamed(*outcome.value, jobArgument(job));
+        // Shown at the bottom of the next screen, where it stays until read; the check screen
+        // lists them itself.
         if (!job->warnings().isEmpty() && *outcome.value != QLatin1String("/check_data")) {
-            showMessage(this, job->warnings().join(QLatin1Char('\n')), MessageBar::Kind::Warning);
+            navigator->showMessage(job->warnings().join(QLatin1Char('\n')),
+                                   MessageBar::Kind::Warning);
         }
-        Navigator::of(this)->pushNamed(*outcome.value, jobArgument(job));
     });
 }
 
@@ -269,33 +306,6 @@ void CsvPickerPage::resizeEvent(QResizeEvent* event) {
         _logo->setFixedHeight(size);
         _logo->setPixmap(assets::pictureOfHeight(assets::kLogo, size));
     }
-}
-
-void CsvPickerPage::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    bool any = std::any_of(urls.begin(), urls.end(), [](const QUrl& url) {
-        return url.isLocalFile() && isCsvOrText(url.toLocalFile());
-    });
-    if (any) event->acceptProposedAction();
-}
-
-void CsvPickerPage::dropEvent(QDropEvent* event) {
-    QStringList accepted;
-    QStringList refused;
-    for (const QUrl& url : event->mimeData()->urls()) {
-        QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        (url.isLocalFile() && isCsvOrText(path) ? accepted : refused).append(path);
-    }
-    addFiles(accepted);
-    if (!refused.isEmpty()) {
-        QStringList names;
-        for (const QString& path : refused) names.append(QFileInfo(path).fileName());
-        showMessage(this,
-                    QStringLiteral("Only CSV and TXT files can be added; left out: ") +
-                        names.join(QStringLiteral(", ")),
-                    MessageBar::Kind::Error);
-    }
-    event->acceptProposedAction();
 }
 
 }  // namespace qr

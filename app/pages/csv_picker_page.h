@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -10,8 +11,9 @@ class QVBoxLayout;
 namespace qr {
 
 /// The first step of a job: the user chooses one or more CSV exports (with the file dialog,
-/// as often as needed, or by dropping files from the file manager); "Continue" merges them
-/// into "merged.csv" in the documents folder and opens the site details screen with it, or
+/// as often as needed, or by dropping files from the file manager anywhere on it); "Continue"
+/// checks that each is still there and readable (the chip of one that is not says so), merges
+/// them into "merged.csv" in the documents folder and opens the site details screen with it, or
 /// first the column match screen when the export's columns are not the ones the program knows
 /// ("Match Columns" opens it in any case).
 class CsvPickerPage : public QWidget {
@@ -26,6 +28,14 @@ public:
 
     /// Opens the file dialog and adds the chosen files; a cancelled dialog changes nothing.
     void pickCsvFiles();
+    /// Adds files to the selection (a drop, or files dropped on the home screen) and puts the
+    /// keyboard on "Continue".
+    void addFiles(const QStringList& paths);
+    /// True when the file at `path` was found missing or unreadable at the last "Continue";
+    /// its chip says so.
+    bool isMissing(const QString& path) const { return _missing.contains(path); }
+    /// True while the chosen files are being merged.
+    bool isMerging() const { return _merging; }
     /// Merges the chosen files and, if this screen is still shown, opens the site details
     /// screen with the merged file. On failure the screen stays as it was and says why.
     void continueToSiteDetails();
@@ -41,11 +51,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    void addFiles(const QStringList& paths);
     void continueAfterMerge(bool matchColumns);
     void refresh();
     // One chip; a chip of a selected file (`index` >= 0) has a button that removes it.
@@ -55,6 +62,7 @@ private:
 
     QStringList _paths;
     QStringList _names;
+    QSet<QString> _missing;
     bool _merging = false;
     QLabel* _logo;
     QVBoxLayout* _selectionArea;

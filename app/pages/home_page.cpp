@@ -7,6 +7,7 @@
 
 #include "core/module.h"
 #include "widgets/assets.h"
+#include "widgets/file_drop.h"
 #include "widgets/navigator.h"
 #include "widgets/theme.h"
 
@@ -46,6 +47,18 @@ HomePage::HomePage(QWidget* parent) : QWidget(parent) {
     version->setObjectName(QStringLiteral("version"));
     version->setAlignment(Qt::AlignCenter);
     connect(_create, &QPushButton::clicked, this, &HomePage::openCsvPicker);
+    // Exports dropped anywhere here start a job with them, as "Create New Report" and the
+    // file dialog would.
+    new DropHighlight(this, [this](const DroppedFiles& files) {
+        Navigator* navigator = Navigator::of(this);
+        if (!navigator) return;
+        if (!files.exports.isEmpty()) {
+            navigator->pushNamed(QStringLiteral("/csv_picker"), files.exports);
+        }
+        if (!files.refused.isEmpty()) {
+            navigator->showMessage(refusedDropMessage(files.refused), MessageBar::Kind::Error);
+        }
+    });
     connect(_settings, &QPushButton::clicked, this, &HomePage::openReportSettings);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "pages/location_editor_page.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -10,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/records/site_details_loader.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "widgets/background_task.h"
@@ -74,12 +76,14 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
       _rows(_job->rows()),
       _csvPath(_job->mergedPath()),
       _controller(*_job->locations()),
+      _saver(LocationSaver::of(_job)),
       _rowCount(_rows->size()) {
     setObjectName(QStringLiteral("LocationEditorPage"));
     theme::whitePage(this);
-    _autoSaveTimer.setSingleShot(true);
-    _autoSaveTimer.setInterval(kAutoSaveDelayMs);
-    connect(&_autoSaveTimer, &QTimer::timeout, this, &LocationEditorPage::_autoSave);
+    _saver->attach();
+    connect(_saver, &LocationSaver::saved, this, &LocationEditorPage::_saved);
+    connect(_saver, &LocationSaver::saveFailed, this, &LocationEditorPage::_saveFailed);
+    connect(_saver, &LocationSaver::draftsTakenBack, this, &LocationEditorPage::_showCaptions);
     _savedMarkTimer.setSingleShot(true);
     _savedMarkTimer.setInterval(kSavedMarkMs);
     connect(&_savedMarkTimer, &QTimer::timeout, this, [this] {
@@ -105,6 +109,10 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
     refresh->setAccessibleName(QStringLiteral("Refresh view"));
     connect(refresh, &QToolButton::clicked, this, &LocationEditorPage::refreshView);
     _refreshButton = refresh;
+    // A refresh of a large job takes a moment: the arrow turns into a spinner meanwhile.
+    _refreshSpinner = new BusySpinner(theme::kAccent, 24, refresh);
+    _refreshSpinner->move((refresh->width() - 24) / 2, (refresh->height() - 24) / 2);
+    _refreshSpinner->hide();
     addToTitleBar(bar, refresh, true);
     outer->addWidget(bar);
 
@@ -128,15 +136,31 @@ LocationEditorPage::LocationEditorPage(job::SharedJob job, QWidget* parent)
     bottom->setContentsMargins(12, 8, 12, 12);
     _nextButton = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12, this);
     _nextButton->setFixedHeight(52);
+    _nextButton->setToolTip(QStringLiteral("Next (Ctrl+Enter)"));
     addButtonSpinner(_nextButton);
     connect(_nextButton, &QPushButton::clicked, this, &LocationEditorPage::next);
     bottom->addWidget(_nextButton);
     outer->addLayout(bottom);
+    // Next from anywhere on the screen, without tabbing past every field.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::ControlModifier | Qt::Key_Return),
+          QKeySequence(Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter)}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, &LocationEditorPage::next);
+    }
 
+    setTitleDetail(this, loadSavedSiteDetails().siteName);
     _fillFieldsFromDrafts();
-    // The locations as found (filled in, variants merged) are written at once, in the
-    // background: on a large job "Next" then has nothing left to wait for.
-    _startSave();
+    // The locations as found (filled in, variants merged), or as edited on an earlier visit,
+    // are written at once, in the background: on a large job "Next" then has nothing left to
+    // wait for.
+    if (!_saver->isUpToDate()) _saver->saveAsFound();
+}
+
+LocationEditorPage::~LocationEditorPage() {
+    // What was typed in the last moment is written now; the drafts stay with the job.
+    _saver->release(Navigator::of(this));
 }
 
 QWidget* LocationEditorPage::_buildFilter() {
@@ -160,8 +184,28 @@ QWidget* LocationEditorPage::_buildFilter() {
         new QShortcut(QKeySequence(Qt::Key_Down), _filter, nullptr, nullptr, Qt::WidgetShortcut);
     connect(firstFound, &QShortcut::activated, this, &LocationEditorPage::_focusFirstFound);
     connect(_filter, &QLineEdit::returnPressed, this, &LocationEditorPage::_focusFirstFound);
+    // Escape clears a search, as in any search field; once clear it goes back as elsewhere.
+    _filter->installEventFilter(this);
+    if (auto* clear = _filter->findChild<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("Clear filter"));
+        clear->setToolTip(QStringLiteral("Clear filter"));
+    }
     row->addWidget(_filter);
     return bar;
+}
+
+bool LocationEditorPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _filter && !_filter->text().isEmpty() &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            // Claimed before the screen's Escape shortcut can take it.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) _filter->clear();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void LocationEditorPage::_applyFilter(const QString& text) {
@@ -194,7 +238,9 @@ QWidget* LocationEditorPage::_buildColumns() {
         QLabel* heading = theme::label(title, 17, QFont::Bold, Qt::black, box);
         heading->setContentsMargins(10, 0, 10, 0);
         column->addWidget(heading);
-        auto* list = new LazyFieldList(title, title == QLatin1String("Rooms"), box);
+        // "Sites" holds fields each named "Site …", and so on.
+        auto* list =
+            new LazyFieldList(title, title.chopped(1), title == QLatin1String("Rooms"), box);
         connect(list, &LazyFieldList::textEdited, this,
                 [this, title](int index, const QString& text) { _edited(title, index, text); });
         column->addWidget(list, 1);
@@ -259,110 +305,39 @@ void LocationEditorPage::_edited(const QString& column, int index, const QString
     } else {
         _controller.testers[index] = text;
     }
-    _pendingEdits = true;
-    _savedUpToDate = false;
-    ++_edits;
-    _scheduleAutoSave();
+    _saver->edited();
 }
 
-void LocationEditorPage::_scheduleAutoSave() {
-    _autoSaveTimer.start();  // restarts a pending timer
+const std::optional<QString>& LocationEditorPage::lastSavedPath() const {
+    return _saver->lastSavedPath();
 }
 
-void LocationEditorPage::_autoSave() {
-    if (_saving) {
-        _saveQueued = true;
-    } else {
-        _startSave();
+bool LocationEditorPage::isSaving() const {
+    return _saver->isSaving();
+}
+
+void LocationEditorPage::_saved(const QString& path, bool withEdits) {
+    // A save of the locations as found is not the user's doing: no mark for it.
+    if (withEdits) _showSavedMark();
+    if (!_failure.isEmpty()) {
+        // What failed has now been written: the error no longer holds.
+        if (Navigator* navigator = Navigator::of(this)) navigator->withdrawMessage(_failure);
+        _failure.clear();
     }
+    Q_EMIT saved(path);
 }
 
-void LocationEditorPage::_startSave() {
-    _saving = true;
-    _pendingEdits = false;
-    _saveQueued = false;
-    ++_savesStarted;
-    // The save gets its own controller over the same rows, with a copy of the drafts: the
-    // fields may change the page's drafts while it runs.
-    auto save = std::make_shared<LocationEditorController>(_csvPath, nullptr);
-    save->rows = _rows;
-    save->outputFolder = _controller.outputFolder;
-    save->sites = _controller.sites;
-    save->buildings = _controller.buildings;
-    save->rooms = _controller.rooms;
-    save->testers = _controller.testers;
-    save->siteKeys = _controller.siteKeys;
-    save->buildingKeys = _controller.buildingKeys;
-    save->testerKeys = _controller.testerKeys;
-    _atSaveStart = {_controller.sites, _controller.buildings, _controller.testers,
-                    _controller.rooms};
-
-    runInBackground<QString>(
-        this, [save] { return save->applyEditsAndSaveCorrectedCsv(); },
-        [this, save](TaskOutcome<QString> outcome) {
-            _saveFinished(save, outcome.value.value_or(QString()), outcome.error);
-        });
+void LocationEditorPage::_saveFailed(const QString& message) {
+    _failure = message;
+    showMessage(this, message, MessageBar::Kind::Error);
+    Q_EMIT saveFailed(message);
 }
 
-void LocationEditorPage::_saveFinished(const std::shared_ptr<LocationEditorController>& save,
-                                       const QString& path, const QString& error) {
-    _saving = false;
-    // Even a failed write applied the drafts to the rows first: the new keys are taken over
-    // either way, so the next save finds the rows again.
-    _takeOverDrafts(*save);
-    const bool ok = error.isEmpty();
-    // The file holds everything shown unless something was typed while it was written.
-    _savedUpToDate = ok && !_pendingEdits && !_saveQueued;
-    if (ok) {
-        _lastSavedPath = path;
-        _job->setCorrectedPath(path);
-        // The save made on opening is not the user's doing: no mark for it.
-        if (_savesStarted > 1 || _edits > 0) _showSavedMark();
-        Q_EMIT saved(path);
-    } else {
-        QString message = QStringLiteral("Could not save the corrected CSV. ") + error;
-        showMessage(this, message, MessageBar::Kind::Error);
-        Q_EMIT saveFailed(message);
-    }
-    // Waiters first: a refresh rebuilds from the rows, which no save may touch meanwhile.
-    const int finished = _savesStarted;
-    QList<Waiter> due;
-    for (qsizetype i = 0; i < _waiters.size();) {
-        if (_waiters[i].afterSave <= finished) {
-            due.append(_waiters.takeAt(i));
-        } else {
-            ++i;
-        }
-    }
-    for (const Waiter& waiter : due) waiter.action(ok);
-    if (_saveQueued && !_saving) _startSave();
-}
-
-void LocationEditorPage::_takeOverDrafts(const LocationEditorController& save) {
-    // Lengths agree: the lists only change length on refresh, which never overlaps a save.
-    auto takeList = [](QStringList& shown, const QStringList& before, const QStringList& saved) {
-        for (qsizetype i = 0; i < shown.size() && i < saved.size(); ++i) {
-            if (shown[i] == before.value(i)) shown[i] = saved[i];  // else typed meanwhile
-        }
-    };
-    takeList(_controller.sites, _atSaveStart.sites, save.sites);
-    takeList(_controller.buildings, _atSaveStart.buildings, save.buildings);
-    takeList(_controller.testers, _atSaveStart.testers, save.testers);
-    _controller.siteKeys = save.siteKeys;
-    _controller.buildingKeys = save.buildingKeys;
-    _controller.testerKeys = save.testerKeys;
+void LocationEditorPage::_showCaptions() {
+    // The captions show the applied building names; the fields keep what was typed.
     QStringList captions;
     captions.reserve(_controller.rooms.size());
-    for (qsizetype i = 0; i < _controller.rooms.size() && i < save.rooms.size(); ++i) {
-        RoomEntry& shown = _controller.rooms[i];
-        const RoomEntry& saved = save.rooms[i];
-        if (shown.room == _atSaveStart.rooms.value(i).room) shown.room = saved.room;
-        shown.buildingKey = saved.buildingKey;
-        shown.roomKey = saved.roomKey;
-        shown.building = saved.building;
-        captions.append(saved.building);
-    }
-    // The captions show the applied building names; the fields keep what was typed.
+    for (const RoomEntry& entry : std::as_const(_controller.rooms)) captions.append(entry.building);
     column(QStringLiteral("Rooms"))->setCaptions(captions);
 }
 
@@ -372,22 +347,10 @@ void LocationEditorPage::_showSavedMark() {
     _savedMarkTimer.start();
 }
 
-void LocationEditorPage::_saveNow(std::function<void(bool saved)> action) {
-    _autoSaveTimer.stop();
-    int after = _savesStarted;
-    if (!_saving) {
-        _startSave();
-        after = _savesStarted;
-    } else if (_pendingEdits || _saveQueued) {
-        _saveQueued = true;  // the running save lacks the latest edits: one more
-        after = _savesStarted + 1;
-    }
-    _waiters.append({after, std::move(action)});
-}
-
 void LocationEditorPage::next() {
     if (_leaving) return;
-    if (!_saving && _savedUpToDate && _lastSavedPath && isShownScreen(this)) {
+    if (!_saver->isSaving() && _saver->isUpToDate() && _saver->lastSavedPath() &&
+        isShownScreen(this)) {
         // Saved already, and nothing typed since: on at once.
         _openReportSelection();
         return;
@@ -395,10 +358,10 @@ void LocationEditorPage::next() {
     _leaving = true;
     // The save of a large job takes a moment: the button says so from the click on.
     setButtonBusy(_nextButton, true);
-    _saveNow([this](bool ok) {
+    _saver->saveNow(this, [this](bool ok) {
         _leaving = false;
         setButtonBusy(_nextButton, false);
-        if (!ok || !_lastSavedPath || !isShownScreen(this)) return;
+        if (!ok || !_saver->lastSavedPath() || !isShownScreen(this)) return;
         _openReportSelection();
     });
 }
@@ -409,22 +372,28 @@ void LocationEditorPage::_openReportSelection() {
 
 void LocationEditorPage::refreshView() {
     if (_refreshing) return;
-    if (!_saving && !_pendingEdits) {
-        _rebuildFromRows();
-        return;
-    }
     _refreshing = true;
-    _saveNow([this](bool) {
-        _refreshing = false;
+    _showRefreshing(true);
+    // Drawn now: the rebuild below may take the interface thread for a moment at once.
+    _refreshButton->repaint();
+    // Saved first: the rebuilt lists come from the rows, which hold only what was saved. The
+    // rebuild runs as the save ends, before any other save may start on the rows.
+    _saver->saveNow(this, [this](bool) {
         _rebuildFromRows();
+        _refreshing = false;
+        _showRefreshing(false);
     });
+}
+
+void LocationEditorPage::_showRefreshing(bool busy) {
+    auto* refresh = static_cast<QToolButton*>(_refreshButton);
+    refresh->setIcon(busy ? QIcon() : refreshIcon(theme::kAccent));
+    refresh->setProperty("busy", busy);
+    _refreshSpinner->setVisible(busy);
 }
 
 void LocationEditorPage::_rebuildFromRows() {
     // Only called while no save runs: the rows are the interface thread's for now.
-    _autoSaveTimer.stop();
-    _pendingEdits = false;
-    _saveQueued = false;
     const std::optional<FocusedEntry> focused = _focusedEntry();
     _controller.ensureBuildingAndRoom();
     _controller.rebuildDraftsFromRows();

@@ -3,12 +3,12 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
-#include <functional>
 #include <optional>
 
 #include "core/csv/shared_rows.h"
 #include "core/job/job.h"
 #include "core/locations/location_editor_controller.h"
+#include "pages/location_saver.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -21,19 +21,17 @@ class LazyFieldList;
 
 /// The third step of a job: the distinct sites, buildings, rooms and testers of the rows as
 /// four columns of fields. A moment after the user stops typing, the edits are applied to the
-/// rows and the corrected CSV is written; "Next" saves at once and opens the report selection
-/// with the corrected file.
-///
-/// A save of a large job takes a good part of a second, so it runs off the interface thread
-/// and typing never waits for it. While it runs, only the save touches the rows: it works on
-/// a copy of the drafts, which are taken back when it ends (keeping whatever was typed
-/// meanwhile). Saves never overlap; edits made during one are saved by the next.
+/// rows and the corrected CSV is written (by the job's LocationSaver, so that leaving the
+/// screen or quitting loses nothing); "Next" (Ctrl+Enter) saves at once and opens the report
+/// selection with the corrected file. The drafts are the job's: an editor opened again for
+/// the same job shows the edits made before.
 class LocationEditorPage : public QWidget {
     Q_OBJECT
 public:
     /// The editor of the rows of `job` (read by the screen before, changed in place) and of its
     /// location drafts, which live as long as the job.
     explicit LocationEditorPage(job::SharedJob job, QWidget* parent = nullptr);
+    ~LocationEditorPage() override;
 
     const job::SharedJob& job() const { return _job; }
     const SharedRows& rows() const { return _rows; }
@@ -41,14 +39,17 @@ public:
     /// The drafts as the fields show them.
     const LocationEditorController& controller() const { return _controller; }
     /// The path the last successful save returned; none before the first.
-    const std::optional<QString>& lastSavedPath() const { return _lastSavedPath; }
+    const std::optional<QString>& lastSavedPath() const;
     /// True while a save runs in the background.
-    bool isSaving() const { return _saving; }
+    bool isSaving() const;
     /// True while "✓ Updated" shows.
     bool justSaved() const { return _justSaved; }
+    /// True from a press of "Refresh view" until the fields show the rows afresh.
+    bool isRefreshing() const { return _refreshing; }
     /// The column of fields titled `name` ("Sites", "Buildings", "Rooms", "Testers").
     LazyFieldList* column(const QString& name) const;
-    /// The field "Filter locations": what is typed there narrows every column.
+    /// The field "Filter locations": what is typed there narrows every column; Escape in it
+    /// clears it (and, once clear, goes back as anywhere else).
     QLineEdit* filter() const { return _filter; }
 
     /// Saves now (after a save that is running) and, if the save succeeds and this screen is
@@ -59,7 +60,7 @@ public:
     void refreshView();
 
     /// The pause after the last change before the edits are saved.
-    static constexpr int kAutoSaveDelayMs = 300;
+    static constexpr int kAutoSaveDelayMs = LocationSaver::kDelayMs;
     /// How long "✓ Updated" shows after a save.
     static constexpr int kSavedMarkMs = 1000;
 
@@ -69,17 +70,10 @@ Q_SIGNALS:
     /// A save failed; `message` names the file and the problem.
     void saveFailed(const QString& message);
 
-private:
-    struct Drafts {
-        QStringList sites, buildings, testers;
-        QList<RoomEntry> rooms;
-    };
-    // Work to run once the save numbered `afterSave` has finished.
-    struct Waiter {
-        int afterSave;
-        std::function<void(bool saved)> action;
-    };
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
+private:
     // The column and identity of the entry whose field has the focus.
     struct FocusedEntry {
         QString column;
@@ -95,42 +89,32 @@ private:
     QWidget* _buildColumns();
     void _fillFieldsFromDrafts();
     void _showCounts();
+    void _showCaptions();
     void _edited(const QString& column, int index, const QString& text);
-    void _scheduleAutoSave();
-    void _autoSave();
-    void _startSave();
-    void _saveFinished(const std::shared_ptr<LocationEditorController>& save, const QString& path,
-                       const QString& error);
-    void _takeOverDrafts(const LocationEditorController& save);
-    void _saveNow(std::function<void(bool saved)> action);
+    void _saved(const QString& path, bool withEdits);
+    void _saveFailed(const QString& message);
     void _openReportSelection();
     void _rebuildFromRows();
+    void _showRefreshing(bool busy);
     void _showSavedMark();
 
     job::SharedJob _job;
     SharedRows _rows;
     QString _csvPath;
     LocationEditorController& _controller;
+    LocationSaver* _saver;
     qsizetype _rowCount = 0;
-    std::optional<QString> _lastSavedPath;
-    QTimer _autoSaveTimer;
     QTimer _savedMarkTimer;
     bool _justSaved = false;
-    bool _saving = false;
-    bool _pendingEdits = false;   // changes not yet handed to a save
-    bool _saveQueued = false;     // a save is due as soon as the running one ends
-    bool _leaving = false;        // "Next" is waiting for its save
-    bool _savedUpToDate = false;  // the last save wrote everything shown
-    int _edits = 0;               // changes made in the fields
-    QPushButton* _nextButton = nullptr;
+    bool _leaving = false;     // "Next" is waiting for its save
     bool _refreshing = false;  // refresh is waiting for its save
-    int _savesStarted = 0;
-    Drafts _atSaveStart;
-    QList<Waiter> _waiters;
+    QString _failure;          // the message of the last save that failed, while shown
+    QPushButton* _nextButton = nullptr;
 
     QLabel* _savedMark;
     QLabel* _entries;
     QWidget* _refreshButton = nullptr;
+    QWidget* _refreshSpinner = nullptr;
     QLineEdit* _filter = nullptr;
     QHBoxLayout* _columnRow = nullptr;
     QList<std::pair<QLabel*, LazyFieldList*>> _columns;

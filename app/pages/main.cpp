@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 #include <QTimer>
 #include <exception>
 
@@ -15,6 +16,7 @@
 #include "pages/csv_preview_page.h"
 #include "pages/home_page.h"
 #include "pages/location_editor_page.h"
+#include "pages/location_saver.h"
 #include "pages/pdf_viewer_page.h"
 #include "pages/report_selection_page.h"
 #include "pages/report_settings_page.h"
@@ -22,6 +24,7 @@
 #include "pages/site_details_page.h"
 #include "platform/key_value_store.h"
 #include "widgets/background_task.h"
+#include "widgets/confirm.h"
 #include "widgets/navigator.h"
 #include "widgets/platform_services.h"
 #include "widgets/route_table.h"
@@ -70,8 +73,12 @@ void applyLightTheme() {
 
 RouteTable appRoutes() {
     RouteTable table;
-    table.add(QStringLiteral("/csv_picker"),
-              [](const QVariant&) -> QWidget* { return new CsvPickerPage; });
+    // The picker, empty, or with the files dropped on the home screen.
+    table.add(QStringLiteral("/csv_picker"), [](const QVariant& argument) -> QWidget* {
+        auto* picker = new CsvPickerPage;
+        if (auto paths = textListArgument(argument)) picker->addFiles(*paths);
+        return picker;
+    });
     table.add(QStringLiteral("/report_settings"),
               [](const QVariant&) -> QWidget* { return new ReportSettingsPage; });
     // The screens of a job take the job the screen before handed on, or what the route names
@@ -103,14 +110,21 @@ RouteTable appRoutes() {
         auto path = mapTextArgument(argument, QStringLiteral("csvPath"));
         return path ? new ReportSelectionPage(job::Job::fromCorrected(*path)) : nullptr;
     });
-    table.add(QStringLiteral("/pdf_viewer"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("path"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
-    table.add(QStringLiteral("/report_preview"), [](const QVariant& argument) -> QWidget* {
-        auto path = mapTextArgument(argument, QStringLiteral("pdfPath"));
-        return path ? new PdfViewerPage(*path) : nullptr;
-    });
+    // The preview shows a report this run wrote from its layout; any other PDF goes to the
+    // desktop's viewer. "report" and "copyName" (optional) name the report and its copy.
+    auto preview = [](const QString& pathKey) {
+        return [pathKey](const QVariant& argument) -> QWidget* {
+            auto path = mapTextArgument(argument, pathKey);
+            if (!path) return nullptr;
+            PreviewNames names;
+            names.report = mapTextArgument(argument, QStringLiteral("report")).value_or(QString());
+            names.copyName =
+                mapTextArgument(argument, QStringLiteral("copyName")).value_or(QString());
+            return new PdfViewerPage(*path, names);
+        };
+    };
+    table.add(QStringLiteral("/pdf_viewer"), preview(QStringLiteral("path")));
+    table.add(QStringLiteral("/report_preview"), preview(QStringLiteral("pdfPath")));
     table.add(QStringLiteral("/csv_preview"), [](const QVariant& argument) -> QWidget* {
         auto paths = textListArgument(argument);
         return paths ? new CsvPreviewPage(*paths) : nullptr;
@@ -122,6 +136,18 @@ Navigator* buildScreens() {
     auto* navigator = new Navigator(new HomePage, appRoutes());
     navigator->setObjectName(QStringLiteral("Screens"));
     navigator->setAccessibleName(applicationTitle());
+    navigator->setApplicationTitle(applicationTitle());
+    // Location edits still due are written before the window goes, whatever closes it; if
+    // they cannot be, the user is told and may stay.
+    setCloseCheck(navigator, [navigator] {
+        const QStringList failures = LocationSaver::finishAll();
+        if (failures.isEmpty()) return true;
+        return askToConfirm(navigator, QStringLiteral("Quit without saving?"),
+                            failures.join(QLatin1Char('\n')) +
+                                QStringLiteral("\n\nQuit now and lose the location edits not "
+                                               "saved, or stay and try again?"),
+                            QStringLiteral("Quit"), QStringLiteral("Stay"));
+    });
     return navigator;
 }
 
@@ -134,8 +160,17 @@ std::unique_ptr<QWidget> main() {
                              [](const QString& line) { qWarning().noquote() << line; });
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Work still running when the program ends is stopped, so that the program ends at once
-    // rather than when the work would have.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { cancelAllBackgroundWork(); });
+    // rather than when the work would have; only location edits still due are written first,
+    // as they are the user's own and take a moment at most.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] {
+        LocationSaver::finishAll();
+        cancelAllBackgroundWork();
+    });
+#ifdef Q_OS_WIN
+    // The threads of background work are kept, not ended when idle: with MinGW a thread's end
+    // runs a thread-local clean-up in Qt that crashes (seen under Wine).
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
+#endif
     applyLightTheme();
     try {
         std::unique_ptr<QWidget> root(buildScreens());

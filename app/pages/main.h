@@ -10,8 +10,9 @@ namespace qr {
 class Navigator;
 class RouteTable;
 
-/// The application's six routes: "/site_details", "/location_editor", "/report_selection",
-/// "/pdf_viewer", "/report_preview" and "/csv_preview".
+/// The application's named routes, the one way its screens open one another: "/csv_picker",
+/// "/report_settings", "/column_match", "/site_details", "/location_editor",
+/// "/report_selection", "/pdf_viewer", "/report_preview" and "/csv_preview".
 RouteTable appRoutes();
 
 /// The application's name as users see it.

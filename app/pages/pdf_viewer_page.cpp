@@ -1,27 +1,25 @@
 #include "pages/pdf_viewer_page.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
+#include <QPageSize>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 #include <memory>
 
 #include "platform/file_io.h"
+#include "reports/written_reports.h"
 #include "widgets/background_task.h"
+#include "widgets/document_opener.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/navigator.h"
-#include "widgets/pdf_printing.h"
+#include "widgets/page_printing.h"
+#include "widgets/page_view.h"
 #include "widgets/print_dialog.h"
 #include "widgets/theme.h"
 #include "widgets/title_bar.h"
@@ -31,27 +29,6 @@ namespace qr {
 namespace {
 
 constexpr qreal kZoomStep = 1.25;
-constexpr qreal kMinZoom = 0.1;
-constexpr qreal kMaxZoom = 8.0;
-constexpr int kViewMargin = 6;  // around the pages, in pixels
-
-QString describe(QPdfDocument::Error error) {
-    switch (error) {
-        case QPdfDocument::Error::FileNotFound:
-            return QStringLiteral("the file does not exist");
-        case QPdfDocument::Error::InvalidFileFormat:
-            return QStringLiteral("the file is not a PDF document or is damaged");
-        case QPdfDocument::Error::IncorrectPassword:
-            return QStringLiteral("the file is protected by a password");
-        case QPdfDocument::Error::UnsupportedSecurityScheme:
-            return QStringLiteral("the file's protection is not supported");
-        case QPdfDocument::Error::DataNotYetAvailable:
-        case QPdfDocument::Error::Unknown:
-        case QPdfDocument::Error::None:
-            break;
-    }
-    return QStringLiteral("the file could not be opened");
-}
 
 QPushButton* toolButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -61,26 +38,24 @@ QPushButton* toolButton(const QString& text, QWidget* parent) {
     return button;
 }
 
+// The report's name from the title its file gives itself ("Fails Report — <site>").
+QString nameFromTitle(const QString& title) {
+    const qsizetype dash = title.indexOf(QStringLiteral(" — "));
+    return dash < 0 ? title : title.left(dash);
+}
+
 }  // namespace
 
-PdfViewerPage::PdfViewerPage(const QString& path, QWidget* parent)
+PdfViewerPage::PdfViewerPage(const QString& path, PreviewNames names, QWidget* parent)
     : QWidget(parent),
       _path(path),
-      _document(new QPdfDocument(this)),
-      _view(new QPdfView(this)),
+      _names(std::move(names)),
+      _pages(WrittenReports::find(path)),
+      _titleBar(new TitleBar(QStringLiteral("PDF Preview"), Qt::black, this)),
+      _view(new PageView(this)),
       _failure(new QLabel(this)) {
     setObjectName(QStringLiteral("PdfViewerPage"));
     theme::whitePage(this);
-    _view->setAccessibleName(QStringLiteral("PDF pages"));
-    _view->setPageMode(QPdfView::PageMode::MultiPage);
-    // The first page opens whole, in the window's height. Fitting leaves the page spacing
-    // free above and below the page; with spacing as wide as the margins above and below
-    // together, the page's lower edge shows too.
-    _view->setZoomMode(QPdfView::ZoomMode::FitInView);
-    _view->setDocumentMargins(QMargins(kViewMargin, kViewMargin, kViewMargin, kViewMargin));
-    _view->setPageSpacing(2 * kViewMargin);
-    _view->setDocument(_document);
-    _view->viewport()->installEventFilter(this);
     _failure->setAlignment(Qt::AlignCenter);
     _failure->setWordWrap(true);
     _failure->setFont(theme::font(16));
@@ -89,27 +64,27 @@ PdfViewerPage::PdfViewerPage(const QString& path, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(new TitleBar(QStringLiteral("PDF Preview"), Qt::black, this));
+    layout->addWidget(_titleBar);
     layout->addWidget(buildToolBar());
     layout->addWidget(_view, 1);
     layout->addWidget(_failure, 1);
 
-    QPdfDocument::Error error = _document->load(path);
-    if (error == QPdfDocument::Error::None) {
-        _failure->hide();
-    } else {
-        _view->hide();
-        _toolBar->hide();
-        QString name = QFileInfo(path).fileName();
-        _failure->setText(QStringLiteral("Could not show %1: %2.").arg(name, describe(error)));
-        _failure->setAccessibleName(_failure->text());
-        _failure->setToolTip(path);
+    if (!_pages) {
+        showElsewhere();
+        return;
     }
-    connect(_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-            &PdfViewerPage::showPagePosition);
-    // The view moves its page navigator as it scrolls; the label follows either.
-    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &PdfViewerPage::showPagePosition);
+    if (_names.report.isEmpty()) _names.report = nameFromTitle(_pages->info.title);
+    if (_names.report.isEmpty()) _names.report = QFileInfo(path).completeBaseName();
+    _failure->hide();
+    // The pane is named after the report, so a screen reader says what it shows.
+    _view->setAccessibleName(_names.report);
+    _view->setPages(_pages);
+    setFirstFocus(_view);
+    connect(_view, &PageView::currentPageChanged, this, &PdfViewerPage::showPagePosition);
+    connect(_view, &PageView::paintFailed, this, [this](const QString& message) {
+        showMessage(this, QStringLiteral("Could not show every page. ") + message,
+                    MessageBar::Kind::Error);
+    });
     showPagePosition();
 
     auto shortcut = [this](QKeySequence keys, auto action) {
@@ -119,6 +94,28 @@ PdfViewerPage::PdfViewerPage(const QString& path, QWidget* parent)
     shortcut(QKeySequence::ZoomOut, [this] { zoomOut(); });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { fitWidth(); });
     shortcut(QKeySequence::Print, [this] { print(); });
+}
+
+// A file this run did not write: the desktop's viewer shows it, when it has one.
+void PdfViewerPage::showElsewhere() {
+    _view->hide();
+    _toolBar->hide();
+    const QString name = QFileInfo(_path).fileName();
+    QString text;
+    if (!QFileInfo(_path).isFile()) {
+        text = QStringLiteral("Could not show %1: the file does not exist.").arg(name);
+    } else if (platform::openDocument(_path)) {
+        _shownElsewhere = true;
+        text = QStringLiteral("%1 was opened in the system's PDF viewer.").arg(name);
+    } else {
+        text = QStringLiteral(
+                   "Could not show %1: this system has no program set up to open "
+                   "PDF files.")
+                   .arg(name);
+    }
+    _failure->setText(text);
+    _failure->setAccessibleName(text);
+    _failure->setToolTip(_path);
 }
 
 QWidget* PdfViewerPage::buildToolBar() {
@@ -137,10 +134,6 @@ QWidget* PdfViewerPage::buildToolBar() {
     auto* row = new QHBoxLayout(_toolBar);
     row->setContentsMargins(16, 6, 16, 6);
     row->setSpacing(8);
-    _position = theme::label(QString(), 14, QFont::Medium, QColor(0x42, 0x42, 0x42), _toolBar);
-    _position->setObjectName(QStringLiteral("pagePosition"));
-    row->addWidget(_position);
-    row->addSpacing(12);
     _status = theme::label(QString(), 14, QFont::Normal, QColor(0x75, 0x75, 0x75), _toolBar);
     _status->hide();
     row->addWidget(_status);
@@ -167,43 +160,31 @@ QString PdfViewerPage::failure() const {
 }
 
 int PdfViewerPage::pageCount() const {
-    return _failure->isHidden() ? _document->pageCount() : 0;
+    return _pages ? _pages->pageCount() : 0;
 }
 
 int PdfViewerPage::currentPage() const {
-    const int count = pageCount();
-    if (count <= 0) return 0;
-    // At the very end of the scrolling the last page is the one being read, however short.
-    QScrollBar* bar = _view->verticalScrollBar();
-    if (bar->maximum() > 0 && bar->value() >= bar->maximum()) return count - 1;
-    return qBound(0, _view->pageNavigator()->currentPage(), count - 1);
+    return _view->currentPage();
 }
 
 QString PdfViewerPage::pagePosition() const {
-    return _position->text();
+    return QStringLiteral("Page %1 of %2")
+        .arg(pageCount() ? currentPage() + 1 : 0)
+        .arg(pageCount());
+}
+
+QString PdfViewerPage::title() const {
+    return _titleBar->title();
 }
 
 void PdfViewerPage::showPagePosition() {
-    const QString text =
-        QStringLiteral("Page %1 of %2").arg(pageCount() ? currentPage() + 1 : 0).arg(pageCount());
-    if (_position->text() == text) return;
-    _position->setText(text);
-    _position->setAccessibleName(text);
+    const QString text = _names.report + QStringLiteral(" — ") + pagePosition();
+    if (_titleBar->title() == text) return;
+    _titleBar->setTitle(text);
 }
 
 qreal PdfViewerPage::zoom() const {
-    if (_view->zoomMode() == QPdfView::ZoomMode::Custom || pageCount() == 0) {
-        return _view->zoomFactor();
-    }
-    // The fitting modes keep their scale to themselves: work it out as the view does.
-    const qreal pixelsPerPoint = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 72.0;
-    const QSizeF page = _document->pagePointSize(currentPage()) * pixelsPerPoint;
-    const QMargins margins = _view->documentMargins();
-    const QSize viewport = _view->viewport()->size();
-    const qreal byWidth = (viewport.width() - margins.left() - margins.right()) / page.width();
-    if (_view->zoomMode() == QPdfView::ZoomMode::FitToWidth) return byWidth;
-    const qreal byHeight = (viewport.height() - _view->pageSpacing()) / page.height();
-    return qMin(byWidth, byHeight);
+    return _view->zoom();
 }
 
 void PdfViewerPage::zoomIn() {
@@ -215,27 +196,23 @@ void PdfViewerPage::zoomOut() {
 }
 
 void PdfViewerPage::fitWidth() {
-    _view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    _view->setFit(PageView::Fit::Width);
 }
 
 void PdfViewerPage::zoomBy(qreal factor) {
-    const qreal zoom = qBound(kMinZoom, this->zoom() * factor, kMaxZoom);
-    // The place being read stays in view: the same share of the document is scrolled past.
-    QScrollBar* bar = _view->verticalScrollBar();
-    const qreal length = bar->maximum() + bar->pageStep();
-    const qreal read = length > 0 ? bar->value() / length : 0;
-    _view->setZoomMode(QPdfView::ZoomMode::Custom);
-    _view->setZoomFactor(zoom);
-    bar->setValue(qRound(read * (bar->maximum() + bar->pageStep())));
+    if (!_pages) return;
+    _view->setZoom(_view->zoom() * factor);
 }
 
 void PdfViewerPage::print() {
     if (_printing || pageCount() == 0) return;
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(QFileInfo(_path).fileName());
-    const QSizeF first = _document->pagePointSize(0);
-    printer->setPageOrientation(first.width() > first.height() ? QPageLayout::Landscape
-                                                               : QPageLayout::Portrait);
+    printer->setDocName(_names.copyName.isEmpty() ? QFileInfo(_path).fileName() : _names.copyName);
+    // The paper the report was laid out for, unless the user chooses other.
+    const QSizeF size = _pages->pageSize;
+    printer->setPageSize(QPageSize(size, QPageSize::Point));
+    printer->setPageOrientation(size.width() > size.height() ? QPageLayout::Landscape
+                                                             : QPageLayout::Portrait);
     const int shown = currentPage();
     if (!platform::PrintDialog::shared()->choose(this, *printer, pageCount(), shown + 1)) return;
     const QList<int> pages = pagesToPrint(*printer, pageCount(), shown);
@@ -249,9 +226,9 @@ void PdfViewerPage::print() {
     runInBackground<int>(
         this,
         std::function<int(const TaskProgress&, const CancelToken&)>(
-            [path = _path, printer, pages](const TaskProgress& progress,
-                                           const CancelToken& cancel) {
-                return printPdf(path, *printer, pages, [&](int done, int total) {
+            [document = _pages, printer, pages](const TaskProgress& progress,
+                                                const CancelToken& cancel) {
+                return printPages(*document, *printer, pages, [&](int done, int total) {
                     cancel.throwIfCancelled();
                     progress(done, total,
                              QStringLiteral("Printing page %1 of %2").arg(done).arg(total));
@@ -281,8 +258,9 @@ void PdfViewerPage::print() {
 }
 
 void PdfViewerPage::saveCopy() {
-    if (_copying) return;
-    const QString target = platform::pickPdfCopyPath(this, QFileInfo(_path).fileName());
+    if (_copying || !_pages) return;
+    const QString name = _names.copyName.isEmpty() ? QFileInfo(_path).fileName() : _names.copyName;
+    const QString target = platform::pickPdfCopyPath(this, name);
     if (target.isEmpty()) return;
     _copying = true;
     _copy->setEnabled(false);
@@ -302,17 +280,6 @@ void PdfViewerPage::saveCopy() {
             }
             showMessage(this, QStringLiteral("Saved a copy as ") + *outcome.value);
         });
-}
-
-bool PdfViewerPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _view->viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            zoomBy(wheel->angleDelta().y() > 0 ? 1.1 : 1 / 1.1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qr

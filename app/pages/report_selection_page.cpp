@@ -108,6 +108,7 @@ ReportSelectionPage::ReportSelectionPage(job::SharedJob job, ReportGenerators ge
     connect(_saveAll, &QPushButton::clicked, this, &ReportSelectionPage::saveAllReports);
     column->addWidget(_saveAll);
     setLeaveCheck(this, [this] { return mayLeave(); });
+    setTitleDetail(this, loadSavedSiteDetails().siteName);
     _loadAppliances();
 }
 
@@ -185,14 +186,22 @@ void ReportSelectionPage::generate(ReportKind kind) {
     _busy.insert(kind);
     QPushButton* button = _buttons.at(kind);
     setButtonBusy(button, true);
+    // The report is written for the preview, which paints it from its kept layout; a copy is
+    // offered under the name Save ALL gives it.
     auto write = [kind, records = _records, site = _site,
                   generator = _generators.at(kind)](const CancelToken& cancel) {
         QList<Appliance> chosen = selectFor(kind, records, false);
         ReportContext context = ReportContext::fromStore();
         context.cancel = cancel;
-        return generator(chosen, site, context);
+        context.keepPages = true;
+        const QString path = generator(chosen, site, context);
+        return QVariantMap{
+            {QStringLiteral("path"), path},
+            {QStringLiteral("report"), reportButtonLabel(kind)},
+            {QStringLiteral("copyName"),
+             saveAllFileName(kind, safeSiteName(site.siteName), jobDateStamp(records))}};
     };
-    runInBackground<QString>(this, write, [this, kind](TaskOutcome<QString> outcome) {
+    runInBackground<QVariantMap>(this, write, [this, kind](TaskOutcome<QVariantMap> outcome) {
         _busy.erase(kind);
         setButtonBusy(_buttons.at(kind), false);
         if (outcome.cancelled) return;
@@ -202,8 +211,7 @@ void ReportSelectionPage::generate(ReportKind kind) {
                             outcome.error,
                         MessageBar::Kind::Error);
         } else if (isShownScreen(this)) {
-            Navigator::of(this)->pushNamed(QStringLiteral("/pdf_viewer"),
-                                           QVariantMap{{QStringLiteral("path"), *outcome.value}});
+            Navigator::of(this)->pushNamed(QStringLiteral("/pdf_viewer"), *outcome.value);
         }
     });
 }

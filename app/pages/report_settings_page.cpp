@@ -19,6 +19,7 @@
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
 #include "widgets/centred_page.h"
+#include "widgets/confirm.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/icons.h"
 #include "widgets/main_button.h"
@@ -67,6 +68,8 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
     column->addStretch();
     setMainButton(this, save);
     setFirstFocus(_company->edit());
+    setLeaveCheck(this, [this] { return mayDiscard(); });
+    setCloseCheck(this, [this] { return mayDiscard(); });
     // Loaded once the screen is on the stack, so a failure can be shown on it.
     QTimer::singleShot(0, this, &ReportSettingsPage::_load);
 }
@@ -143,6 +146,7 @@ void ReportSettingsPage::_load() {
         emailField()->setText(stored.emailAddress);
         phoneField()->setText(stored.phoneNumber);
         _logoBytes = std::move(stored.logoBytes);
+        _stored = {companyField()->text(), emailField()->text(), phoneField()->text(), _logoBytes};
         showLogo();
     } catch (const Error& error) {
         showMessage(this, QStringLiteral("Could not load the settings. ") + error.message(),
@@ -206,10 +210,25 @@ void ReportSettingsPage::save() {
                     MessageBar::Kind::Error);
         return;
     }
+    _saved = true;
     Navigator* navigator = Navigator::of(this);
     if (!navigator) return;
     navigator->showMessage(QStringLiteral("Settings saved"));
     navigator->pop();
+}
+
+bool ReportSettingsPage::hasUnsavedChanges() const {
+    if (_saved) return false;
+    return companyField()->text() != _stored.company || emailField()->text() != _stored.email ||
+           phoneField()->text() != _stored.phone || _logoBytes != _stored.logo;
+}
+
+bool ReportSettingsPage::mayDiscard() {
+    if (!hasUnsavedChanges()) return true;
+    return askToConfirm(this, QStringLiteral("Discard changes?"),
+                        QStringLiteral("The company details or the logo were changed and not "
+                                       "saved. Discard the changes?"),
+                        QStringLiteral("Discard"), QStringLiteral("Keep editing"));
 }
 
 }  // namespace qr

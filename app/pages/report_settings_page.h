@@ -38,8 +38,19 @@ public:
     /// Stores the trimmed texts and the logo bytes, confirms, and closes. On failure the
     /// screen stays open and says what could not be saved.
     void save();
+    /// True when a field or the logo differs from what is stored.
+    bool hasUnsavedChanges() const;
+    /// Asked before the screen is left or the window closes: with unsaved changes, "Discard
+    /// changes?"; true when it may go.
+    bool mayDiscard();
 
 private:
+    // What the screen was loaded with, to tell an edit from what is stored.
+    struct Stored {
+        QString company, email, phone;
+        std::optional<QByteArray> logo;
+    };
+
     void _load();
     TextField* _field(const QString& label);
     QWidget* buildLogoBox();
@@ -49,6 +60,8 @@ private:
     TextField* _email;
     TextField* _phone;
     std::optional<QByteArray> _logoBytes;
+    Stored _stored;
+    bool _saved = false;
     bool _checkingLogo = false;
     QPushButton* _logoBox = nullptr;
     QLabel* _logoImage = nullptr;

@@ -11,6 +11,7 @@
 #include "platform/key_value_store.h"
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
 #include "widgets/main_button.h"
 #include "widgets/navigator.h"
@@ -28,7 +29,7 @@ constexpr int kTitleBarHeight = 56;
 }  // namespace
 
 SiteDetailsPage::SiteDetailsPage(job::SharedJob job, QWidget* parent)
-    : QWidget(parent), _job(std::move(job)), _rowsFromCheck(_job->rows() != nullptr) {
+    : QWidget(parent), _job(std::move(job)) {
     setObjectName(QStringLiteral("SiteDetailsPage"));
     // Scrolls when the window is made smaller than the form.
     auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth, /*scrolls=*/true);
@@ -51,11 +52,12 @@ SiteDetailsPage::SiteDetailsPage(job::SharedJob job, QWidget* parent)
     _email = _field(QStringLiteral("Email"), SiteDetails::kEmailKey);
     column->addLayout(_fields);
     column->addStretch(1);
-    QPushButton* next = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12);
-    next->setFixedHeight(50);
-    connect(next, &QPushButton::clicked, this, &SiteDetailsPage::next);
-    column->addWidget(next);
-    setMainButton(this, next);
+    _next = theme::button(QStringLiteral("Next"), theme::kAccent, Qt::white, 18, 12);
+    _next->setFixedHeight(50);
+    addButtonSpinner(_next);
+    connect(_next, &QPushButton::clicked, this, &SiteDetailsPage::next);
+    column->addWidget(_next);
+    setMainButton(this, _next);
     setFirstFocus(_siteName->edit());
     _loadLastUsedDetails();
 }
@@ -89,6 +91,10 @@ void SiteDetailsPage::_loadLastUsedDetails() {
         connect(field->edit(), &QLineEdit::textChanged, this,
                 [this, key](const QString& text) { _saveField(key, text); });
     }
+    // The window's title names the job's site from here on, as it is typed.
+    setTitleDetail(this, _siteName->edit()->text());
+    connect(_siteName->edit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { setTitleDetail(this, text); });
 }
 
 void SiteDetailsPage::_saveField(const QString& key, const QString& value) {
@@ -103,15 +109,18 @@ void SiteDetailsPage::_saveField(const QString& key, const QString& value) {
 void SiteDetailsPage::next() {
     if (_job->mergedPath().isEmpty() || _reading) return;
     _reading = true;
+    // Reading a large export takes a moment: the button says so from the click on.
+    setButtonBusy(_next, true);
     const qsizetype warningsBefore = _job->warnings().size();
     runInBackground<bool>(
         this,
-        [job = _job, checked = std::exchange(_rowsFromCheck, false)](const CancelToken& cancel) {
-            if (!checked) job->readRows(cancel);
+        [job = _job](const CancelToken& cancel) {
+            job->readRows(cancel);
             return true;
         },
         [this, warningsBefore](TaskOutcome<bool> outcome) {
             _reading = false;
+            setButtonBusy(_next, false);
             if (outcome.cancelled) return;
             if (!outcome.ok()) {
                 showMessage(this, QStringLiteral("Could not read the CSV file. ") + outcome.error,

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 
 namespace qr {
@@ -26,9 +27,11 @@ public:
     QLineEdit* phoneField() const;
     QLineEdit* emailField() const;
 
-    /// Reads the job's merged export off the interface thread and, if this screen is still
-    /// shown then, opens the location editor with its rows. Nothing happens for a job without
-    /// a merged export; a file that cannot be read is reported at the bottom of the screen.
+    /// Reads the job's merged export off the interface thread (once: a job read already keeps
+    /// its rows and location edits) and, if this screen is still shown then, opens the
+    /// location editor with its rows; the button turns a spinner meanwhile. Nothing happens
+    /// for a job without a merged export; a file that cannot be read is reported at the
+    /// bottom of the screen.
     void next();
 
 protected:
@@ -41,8 +44,7 @@ private:
 
     job::SharedJob _job;
     bool _reading = false;
-    // The rows the check read at "Continue" serve the first "Next"; a later one reads anew.
-    bool _rowsFromCheck = false;
+    QPushButton* _next;
     QLabel* _logo;
     QVBoxLayout* _fields;
     TextField* _siteName;

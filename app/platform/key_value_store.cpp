@@ -21,8 +21,19 @@ void KeyValueStore::setShared(std::shared_ptr<KeyValueStore> store) {
     sharedStore = std::move(store);
 }
 
+namespace {
+// Where a desktop keeps a program's settings: the registry on Windows
+// (HKEY_CURRENT_USER\Software\Quorvane\Quorvane Reports), an INI file elsewhere.
+constexpr QSettings::Format kUserFormat =
+#ifdef Q_OS_WIN
+    QSettings::NativeFormat;
+#else
+    QSettings::IniFormat;
+#endif
+}  // namespace
+
 SettingsStore::SettingsStore()
-    : _settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+    : _settings(std::make_unique<QSettings>(kUserFormat, QSettings::UserScope,
                                             QStringLiteral("Quorvane"),
                                             QStringLiteral("Quorvane Reports"))) {}
 
@@ -61,7 +72,9 @@ void SettingsStore::set(const QString& key, const QString& value) {
     _settings->sync();
     if (_settings->status() == QSettings::AccessError) {
         // QSettings does not say why; trying to write the file does.
-        QString reason = fileio::writeFailureReason(_settings->fileName());
+        QString reason = _settings->format() == QSettings::IniFormat
+                             ? fileio::writeFailureReason(_settings->fileName())
+                             : QString();
         QString problem = QStringLiteral("settings could not be saved");
         if (!reason.isEmpty()) problem += QStringLiteral(" (%1)").arg(reason);
         throw Error(_settings->fileName(), problem);

@@ -108,6 +108,7 @@ QString ApplianceRegisterReport::generate(QList<Appliance>& records, const SiteD
         QStringLiteral("TOTAL-TESTED: %1").arg(records.size()), Font::bold(16));
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);

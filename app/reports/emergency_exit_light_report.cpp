@@ -237,6 +237,7 @@ QString EmergencyExitLightReport::generate(QList<Appliance>& records,
     report.closing = layout::text(closingNote(), Font::normal(10), kNoteColor);
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected, &locationLabel),

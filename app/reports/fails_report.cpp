@@ -94,6 +94,7 @@ QString FailsReport::generate(QList<Appliance>& records, const SiteDetails& site
         QStringLiteral("TOTAL FAILS: %1").arg(records.size()), Font::bold(16), kBlack);
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(records), report);

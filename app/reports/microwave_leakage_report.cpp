@@ -118,6 +118,7 @@ QString MicrowaveLeakageReport::generate(QList<Appliance>& records, const SiteDe
         kBlack);
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);

@@ -175,6 +175,7 @@ QString RCDReport::generate(QList<Appliance>& records, const SiteDetails& siteDe
         QStringLiteral("TOTAL RCD TESTS: %1").arg(selected.size()), Font::bold(16), kBlack);
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(ReportFrame::groupByLocation(selected), report);

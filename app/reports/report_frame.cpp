@@ -13,6 +13,7 @@
 #include "reports/layout/primitives.h"
 #include "reports/layout/table_block.h"
 #include "reports/layout/text_block.h"
+#include "reports/written_reports.h"
 
 namespace qr {
 
@@ -261,17 +262,20 @@ QString ReportFrame::outputPath(const QString& folder, const QString& prefix) {
 }
 
 QString ReportFrame::write(Document& document, const QString& folder, const QString& prefix,
-                           const CancelToken& cancel) {
+                           const CancelToken& cancel, bool keepPages) {
     document.setCancelToken(cancel);
     const QString path = outputPath(folder, prefix);
     QByteArray bytes;
+    std::shared_ptr<const layout::LaidOutPages> pages;
     try {
-        bytes = renderPdf(document);
+        pages = std::make_shared<const layout::LaidOutPages>(document.layOut());
+        bytes = renderPdf(*pages, cancel);
     } catch (const Error& e) {
         if (!e.file().isEmpty()) throw;
         throw Error(path, QStringLiteral("the report could not be laid out: %1").arg(e.problem()));
     }
     fileio::writeAtomically(path, bytes);
+    if (keepPages) WrittenReports::keep(path, std::move(pages));
     return path;
 }
 
@@ -286,7 +290,7 @@ QString ReportFrame::writeGroupedReport(const LocationGroups& groups, const Grou
     // The closing block travels with the rule above it, and so with the last line before it.
     document.add(keepWithNext(horizontalRule()));
     document.add(report.closing);
-    return write(document, report.outputFolder, report.filePrefix, report.cancel);
+    return write(document, report.outputFolder, report.filePrefix, report.cancel, report.keepPages);
 }
 
 }  // namespace qr

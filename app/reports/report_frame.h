@@ -75,6 +75,8 @@ struct GroupedReport {
     QString filePrefix;
     /// Stops the work at the next page once cancelled; nothing is written then.
     CancelToken cancel;
+    /// Keeps the laid-out pages for the preview (see ReportContext::keepPages).
+    bool keepPages = false;
     /// What the file says about itself (see ReportFrame::documentInfo).
     layout::DocumentInfo info;
 };
@@ -178,9 +180,10 @@ public:
     /// `folder`, then `prefix` (which begins with "/"), the milliseconds since 1970 and ".pdf".
     static QString outputPath(const QString& folder, const QString& prefix);
     /// Renders the document to bytes, then writes them whole to a new file in `folder` named
-    /// by `prefix`; returns its path. Nothing is written when rendering fails.
+    /// by `prefix`; returns its path. Nothing is written when rendering fails. With
+    /// `keepPages`, the laid-out pages are kept in WrittenReports under that path.
     static QString write(layout::Document& document, const QString& folder, const QString& prefix,
-                         const CancelToken& cancel = {});
+                         const CancelToken& cancel = {}, bool keepPages = false);
     /// Lays out a grouped report (header block, groups, rule, closing block, with the
     /// continuation header and page-number footer on every page) and writes it.
     static QString writeGroupedReport(const LocationGroups& groups, const GroupedReport& report);

@@ -190,6 +190,7 @@ QString RetestDueReport::generate(QList<Appliance>& records, const SiteDetails& 
     report.closing = column(std::move(closing));
     report.outputFolder = context.outputFolder;
     report.cancel = context.cancel;
+    report.keepPages = context.keepPages;
     report.filePrefix = filePrefix();
     report.info = ReportFrame::documentInfo(reportTitle(), siteDetails, context);
     return ReportFrame::writeGroupedReport(groups, report);

@@ -202,7 +202,8 @@ QString TotalsReport::generate(QList<Appliance>& records, const SiteDetails& sit
     const qint64 tests = totals.baseTotal + totals.emergencyCount + totals.microwaveCount;
     document.add(
         ReportFrame::rightAligned(QStringLiteral("TOTAL TESTS: %1").arg(tests), Font::bold(16)));
-    return ReportFrame::write(document, context.outputFolder, filePrefix(), context.cancel);
+    return ReportFrame::write(document, context.outputFolder, filePrefix(), context.cancel,
+                              context.keepPages);
 }
 
 }  // namespace qr

@@ -1,8 +1,10 @@
 #include "widgets/file_dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMutex>
+#include <QPointer>
 
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -32,6 +34,27 @@ void remember(FolderPurpose purpose, const QString& folder) {
 QString folderOf(const QString& path) {
     return QFileInfo(path).absolutePath();
 }
+
+// A dialog that closes hands the keyboard back to the window it was opened over, on the
+// control that had it (or the parent, when that control is gone), so that a keyboard user
+// sees where they are rather than nothing at all.
+class FocusComesBack {
+public:
+    explicit FocusComesBack(QWidget* parent)
+        : _parent(parent), _before(QApplication::focusWidget()) {}
+    ~FocusComesBack() {
+        QWidget* now = QApplication::focusWidget();
+        if (now && now->isVisible() && now->window() == (_parent ? _parent->window() : now)) return;
+        QWidget* target = _before && _before->isVisible() ? _before.data() : _parent.data();
+        if (!target || !target->isVisible()) return;
+        target->window()->activateWindow();
+        target->setFocus(Qt::ActiveWindowFocusReason);
+    }
+
+private:
+    QPointer<QWidget> _parent;
+    QPointer<QWidget> _before;
+};
 
 }  // namespace
 
@@ -80,6 +103,7 @@ QString QtFileDialogs::savePdfFile(QWidget* parent, const QString& title,
 }
 
 QStringList pickCsvFiles(QWidget* parent) {
+    FocusComesBack focus(parent);
     QStringList paths =
         FileDialogs::shared()->openCsvFiles(parent, startFolder(FolderPurpose::Exports));
     if (!paths.isEmpty()) remember(FolderPurpose::Exports, folderOf(paths.last()));
@@ -87,6 +111,7 @@ QStringList pickCsvFiles(QWidget* parent) {
 }
 
 QString pickSaveAllFolder(QWidget* parent, const QString& title) {
+    FocusComesBack focus(parent);
     QString folder =
         FileDialogs::shared()->chooseFolder(parent, title, startFolder(FolderPurpose::SaveAll));
     if (!folder.isEmpty()) remember(FolderPurpose::SaveAll, folder);
@@ -94,6 +119,7 @@ QString pickSaveAllFolder(QWidget* parent, const QString& title) {
 }
 
 std::optional<PickedFile> pickLogo(QWidget* parent, const QStringList& formats) {
+    FocusComesBack focus(parent);
     std::optional<PickedFile> picked =
         FileDialogs::shared()->openImage(parent, formats, startFolder(FolderPurpose::Logo));
     if (picked) remember(FolderPurpose::Logo, folderOf(picked->path));
@@ -101,6 +127,7 @@ std::optional<PickedFile> pickLogo(QWidget* parent, const QStringList& formats) 
 }
 
 QString pickPdfCopyPath(QWidget* parent, const QString& fileName) {
+    FocusComesBack focus(parent);
     QString folder = startFolder(FolderPurpose::PdfCopy);
     if (folder.isEmpty()) folder = startFolder(FolderPurpose::SaveAll);
     QString suggested = folder.isEmpty() ? fileName : folder + QLatin1Char('/') + fileName;

@@ -58,7 +58,8 @@ public:
 
 /// The dialogs as the screens use them: each opens in the folder last used for the same
 /// purpose (remembered across runs in the key-value store), and the folder of what the user
-/// chose is remembered for the next time.
+/// chose is remembered for the next time. When a dialog closes, the keyboard focus is back in
+/// the window, on the control that had it before.
 /// The CSV exports of a job.
 QStringList pickCsvFiles(QWidget* parent);
 /// The folder Save ALL writes a job into.

@@ -23,8 +23,13 @@ constexpr int kTextPadding = 20;  // the field's inner padding and border, both 
 
 }  // namespace
 
-LazyFieldList::LazyFieldList(const QString& name, bool withCaptions, QWidget* parent)
-    : QScrollArea(parent), _name(name), _withCaptions(withCaptions), _content(new QWidget) {
+LazyFieldList::LazyFieldList(const QString& name, const QString& fieldName, bool withCaptions,
+                             QWidget* parent)
+    : QScrollArea(parent),
+      _name(name),
+      _fieldName(fieldName),
+      _withCaptions(withCaptions),
+      _content(new QWidget) {
     setObjectName(QStringLiteral("fieldList"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,6 +60,7 @@ void LazyFieldList::setEntries(const QStringList& texts, const QStringList& capt
     // A field about to show another entry must not keep the focus: the next key would change
     // an entry the user never chose.
     parkFocus();
+    _given = texts;
     _texts = texts;
     _captions = captions;
     recomputeShown();
@@ -66,8 +72,22 @@ void LazyFieldList::setCaptions(const QStringList& captions) {
     _captions = captions;
     for (Slot* slot : std::as_const(_live)) {
         const QString text = _captions.value(slot->index);
-        if (slot->caption->text() != text) slot->caption->setText(text);
+        if (slot->caption->text() == text) continue;
+        slot->caption->setText(text);
+        slot->caption->setAccessibleName(text);
+        slot->edit->setAccessibleName(fieldName(slot->index));
     }
+}
+
+QString LazyFieldList::fieldName(int index) const {
+    // The entry as it was given tells the fields apart: their texts are distinct in a column
+    // (rooms within their building), while the text being typed may not be yet.
+    const QString given = _given.value(index).trimmed();
+    QString name =
+        _fieldName + QLatin1Char(' ') + (given.isEmpty() ? QString::number(index + 1) : given);
+    const QString caption = _captions.value(index);
+    if (_withCaptions && !caption.isEmpty()) name += QStringLiteral(", in ") + caption;
+    return name;
 }
 
 void LazyFieldList::setFilter(const QString& text) {
@@ -181,8 +201,7 @@ void LazyFieldList::updateToolTip(Slot* slot) {
 
 void LazyFieldList::bind(Slot* slot, int index) {
     slot->index = index;
-    const QString position = QString::number(index + 1);
-    slot->edit->setAccessibleName(_name + QLatin1Char(' ') + position);
+    slot->edit->setAccessibleName(fieldName(index));
     if (slot->edit->text() != _texts[index]) {
         QSignalBlocker quiet(slot->edit);
         slot->edit->setText(_texts[index]);

@@ -14,22 +14,27 @@ namespace qr {
 /// A scrolling list of single-line fields, one per entry, each optionally with a small caption
 /// above it. A job can have thousands of rooms, so only the rows in view (and the row being
 /// edited) exist as widgets; the texts live here and rows are filled in as they scroll into
-/// view. Each field is named "<name> <position>" ("Rooms 3") for assistive technology and
-/// upper-cases its text however it is changed (keys, paste, assistive tools setting it).
+/// view. Each field is named for assistive technology after its entry and the caption above
+/// it ("Room KITCHEN, in ADMIN BUILDING"), and upper-cases its text however it is changed
+/// (keys, paste, assistive tools setting it).
 ///
 /// A filter narrows the list to the entries containing a text. Enter and the Down arrow move
 /// to the next field shown, Up to the one before, Tab and Backtab as ever.
 class LazyFieldList : public QScrollArea {
     Q_OBJECT
 public:
-    LazyFieldList(const QString& name, bool withCaptions, QWidget* parent = nullptr);
+    /// A list named `name` ("Rooms") whose fields are each named `fieldName` ("Room") and
+    /// the text their entry was given, then ", in " and the caption when there is one.
+    LazyFieldList(const QString& name, const QString& fieldName, bool withCaptions,
+                  QWidget* parent = nullptr);
 
     /// Replaces every entry: the fields start with `texts`, captions with `captions` (same
     /// length, or empty when the list has none). The filter stays and applies to the new
     /// entries. A field that had the keyboard focus gives it to the list itself (see
     /// focusedEntry and focusEntry for keeping the user on their entry).
     void setEntries(const QStringList& texts, const QStringList& captions = {});
-    /// Replaces the captions only; the fields keep what they hold.
+    /// Replaces the captions only; the fields keep what they hold, and their names say the
+    /// new captions.
     void setCaptions(const QStringList& captions);
     /// Shows only the entries whose text contains `text` (ignoring letter case and surrounding
     /// white space); the empty text shows all. Which entries show is decided now: an entry
@@ -45,6 +50,8 @@ public:
     /// What each field holds, exactly as typed.
     const QStringList& texts() const { return _texts; }
     QString caption(int index) const { return _captions.value(index); }
+    /// The name assistive technology is told for the field of entry `index`.
+    QString fieldName(int index) const;
     /// Scrolls entry `index` into view and returns its field; null when the filter hides it.
     QLineEdit* fieldAt(int index);
     /// The entry whose field has the keyboard focus, or -1.
@@ -87,7 +94,9 @@ private:
     void leaveList(bool next);
 
     QString _name;
+    QString _fieldName;
     bool _withCaptions;
+    QStringList _given;  // the texts the entries were given, which name their fields
     QStringList _texts;
     QStringList _captions;
     QString _filter;

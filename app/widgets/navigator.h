@@ -1,17 +1,26 @@
 #pragma once
 
-#include <QStackedWidget>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
 
 #include "widgets/message_bar.h"
 #include "widgets/route_table.h"
 
+class QStackedWidget;
+class QVBoxLayout;
+
 namespace qr {
 
-/// The stack of screens inside the window. Opening a screen pushes it on top; going back pops
-/// it and shows the screen beneath as it was left. Screens reach it through `of(this)`.
-class Navigator : public QStackedWidget {
+/// The stack of screens inside the window, with the message bar under it. Opening a screen
+/// pushes it on top; going back pops it and shows the screen beneath as it was left. Screens
+/// reach it through `of(this)`.
+///
+/// It also keeps the window's title (the application's name, and a screen's detail such as
+/// the site of a job), presses the focused button on Enter as Space does, and asks the screens
+/// before the window closes.
+class Navigator : public QWidget {
     Q_OBJECT
 public:
     /// A stack whose bottom screen is `home` (kept for the whole run) and whose named routes
@@ -36,25 +45,41 @@ public:
     void goHome();
 
     /// The screen on top.
-    QWidget* top() const { return currentWidget(); }
+    QWidget* top() const;
     /// The number of screens on the stack, home included.
-    int depth() const { return count(); }
+    int depth() const;
 
-    /// Shows a short message at the bottom of the window. A message with an action stays
-    /// until the user opens or closes a screen.
+    /// Shows a message under the screens (they make room for it, so it never covers a
+    /// screen's buttons). See MessageBar for how long each kind stays.
     void showMessage(const QString& text, MessageBar::Kind kind = MessageBar::Kind::Info,
                      std::optional<MessageAction> action = {});
+    /// Takes the message away if it still says `text` (what it said no longer holds).
+    void withdrawMessage(const QString& text);
     MessageBar* messageBar() const { return _messages; }
 
+    /// The window's title on the home screen; "title — detail" while a screen that gives a
+    /// detail (setTitleDetail) is on the stack.
+    void setApplicationTitle(const QString& title);
+    /// Sets the window's title anew from the stack.
+    void updateWindowTitle();
+
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showTop();
+    bool mayClose();
 
     RouteTable _routes;
+    QStackedWidget* _stack;
     MessageBar* _messages;
+    QVBoxLayout* _messageRoom;
+    QString _title;
+    QPointer<QWidget> _watchedWindow;
 };
 
 /// Shows `text` at the bottom of the window holding `page`; for errors and confirmations.
@@ -66,8 +91,18 @@ void showMessage(const QWidget* page, const QString& text,
 /// stays when it returns false. The check goes with the page.
 void setLeaveCheck(QWidget* page, std::function<bool()> mayLeave);
 
+/// Makes the navigator ask `mayClose` before the window holding `page` closes (the user quits
+/// or closes the window); the window stays open when it returns false. The check goes with
+/// the page. The screens are asked from the top down; checks given to the navigator itself
+/// come last, once every screen agreed (to write what must not be lost).
+void setCloseCheck(QWidget* page, std::function<bool()> mayClose);
+
+/// The detail the window's title shows while `page` is the topmost screen that gives one
+/// (the site of a job); the empty text gives none.
+void setTitleDetail(QWidget* page, const QString& detail);
+
 /// Makes `field` the control that has the keyboard focus when its screen opens or is returned
-/// to (by default the screen's first control).
+/// to, while it is shown (by default, and while it is hidden, the screen's first control).
 void setFirstFocus(QWidget* field);
 
 /// True while `page` is the screen the user sees: results of background work are applied

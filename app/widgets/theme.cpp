@@ -38,7 +38,7 @@ void styleButton(QPushButton* button, const QColor& fill, const QColor& textColo
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                        "border-radius: %3px; font-size: %4px; font-weight: 500; padding: 0 24px; }"
                        "QPushButton:pressed { background: %5; }"
-                       "QPushButton:focus { border: 2px solid %6; }")
+                       "QPushButton:focus { border: 3px solid %6; }")
             .arg(css(fill), css(textColour))
             .arg(radius)
             .arg(pixelSize)

@@ -12,7 +12,9 @@
 namespace qr {
 
 TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* parent)
-    : QWidget(parent), _back(new QToolButton(this)) {
+    : QWidget(parent),
+      _back(new QToolButton(this)),
+      _title(theme::label(title, 20, QFont::Normal, Qt::black, this)) {
     setFixedHeight(56);
     _back->setIcon(icons::backArrow(arrowColour));
     _back->setIconSize(QSize(24, 24));
@@ -33,10 +35,19 @@ TitleBar::TitleBar(const QString& title, const QColor& arrowColour, QWidget* par
     layout->setContentsMargins(8, 8, 16, 8);
     layout->setSpacing(16);
     layout->addWidget(_back);
-    if (!title.isEmpty()) {
-        layout->addWidget(theme::label(title, 20, QFont::Normal, Qt::black, this));
-    }
+    layout->addWidget(_title);
+    setTitle(title);
     layout->addStretch();
+}
+
+QString TitleBar::title() const {
+    return _title->text();
+}
+
+void TitleBar::setTitle(const QString& title) {
+    _title->setText(title);
+    _title->setAccessibleName(title);
+    _title->setVisible(!title.isEmpty());
 }
 
 }  // namespace qr

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 
 namespace qr {
@@ -14,8 +15,14 @@ class TitleBar : public QWidget {
 public:
     TitleBar(const QString& title, const QColor& arrowColour, QWidget* parent = nullptr);
 
+    /// The title shown (the empty text for none).
+    QString title() const;
+    /// Changes the title, for screens whose title follows what they show.
+    void setTitle(const QString& title);
+
 private:
     QToolButton* _back;
+    QLabel* _title;
 };
 
 }  // namespace qr

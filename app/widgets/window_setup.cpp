@@ -55,6 +55,15 @@ private:
 
 }  // namespace
 
+QSize firstWindowSize(const QRect& available, const QMargins& frame) {
+    // At most nine tenths of the free area, frame included, so that the whole window and its
+    // title bar are in view with room around them at any scale factor.
+    const QSize outer(available.width() * 9 / 10, available.height() * 9 / 10);
+    const QSize room(outer.width() - frame.left() - frame.right(),
+                     outer.height() - frame.top() - frame.bottom());
+    return kWindowSize.boundedTo(room);
+}
+
 platform::WindowPlacement startingPlacement(
     const QRect& available, const QMargins& frame,
     const std::optional<platform::WindowPlacement>& remembered) {
@@ -74,7 +83,7 @@ platform::WindowPlacement startingPlacement(
         placement.maximised = remembered->maximised;
         return placement;
     }
-    QRect g(QPoint(), kWindowSize.boundedTo(usable.size()));
+    QRect g(QPoint(), firstWindowSize(available, frame));
     g.moveCenter(usable.center());
     placement.geometry = g;
     return placement;

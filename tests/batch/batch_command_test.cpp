@@ -167,7 +167,13 @@ TEST_F(BatchCommandTest, ForeignExportIsMatchedAndGivesAFullRegister) {
         EXPECT_TRUE(r.err.contains("quorvane_batch: warning: " + csv + ": " + warning))
             << warning << " not in: " << r.err.toStdString();
     }
-    EXPECT_EQ(r.err.count('\n'), 9) << r.err.toStdString();
+    for (const char* unread : {"Client Name", "Asset Class"}) {
+        EXPECT_TRUE(r.err.contains(QStringLiteral("quorvane_batch: warning: %1: column \"%2\" is "
+                                                  "not read\n")
+                                       .arg(csv, unread)))
+            << unread << " not in: " << r.err.toStdString();
+    }
+    EXPECT_EQ(r.err.count('\n'), 11) << r.err.toStdString();
 
     QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(written.size(), 2);
@@ -191,6 +197,154 @@ TEST_F(BatchCommandTest, ForeignExportIsMatchedAndGivesAFullRegister) {
     EXPECT_FALSE(has("UNKNOWN ROOM")) << allLines.toStdString();
     EXPECT_TRUE(has("^DANA REID$")) << allLines.toStdString();  // in display form, as all testers
     EXPECT_TRUE(has("TOTAL-TESTED: 3")) << allLines.toStdString();
+}
+
+// True when some line of `lines` matches the expression.
+bool anyLine(const QStringList& lines, const QString& pattern) {
+    QRegularExpression re(pattern);
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const QString& line) { return re.match(line).hasMatch(); });
+}
+
+TEST_F(BatchCommandTest, ExportsInOtherWordingsGiveRegistersWithAllTheirValues) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    struct Case {
+        QByteArray csv;
+        QStringList warnings;   // after "quorvane_batch: warning: <file>: "
+        QStringList register_;  // expressions a line of the Register matches
+        QString fail;           // the expression of the failed item's line in the Fails report
+    };
+    const Case cases[] = {
+        {"Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Test Date,"
+         "Retest Interval,Engineer,Failure Reason,Result,Visual\n"
+         "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,Ann Lee,,Pass,ok\n"
+         "T2,Heater,Dimplex,Main,Office,05/03/2024,24,Ann Lee,Cracked plug,Fail,ok\n",
+         {"column \"Equipment Description\" read as Appliance",
+          "column \"Manufacturer\" read as Brand", "column \"Building Name\" read as Building",
+          "column \"Room Name\" read as Room", "column \"Test Date\" read as Date",
+          "column \"Retest Interval\" read as Period", "column \"Engineer\" read as Operator",
+          "column \"Failure Reason\" read as Fail Reason", "column \"Visual\" is not read"},
+         {"^T1 05/03/2024 12 Kettle Breville Pass", "^T2 05/03/2024 24 Heater Dimplex Fail",
+          "^MAIN KITCHEN$", "^MAIN OFFICE$", "^ANN LEE$"},
+         "^T2 05/03/2024 Heater Dimplex Cracked plug$"},
+        {"No.,Barcode,Appliance Type,Brand,Room/Area,Date of Test,Outcome,Tested By,Remarks\n"
+         "1,B-01,Kettle,Russell Hobbs,Kitchen,06/03/2024,Passed,Bo Chan,\n"
+         "2,B-02,Fan,Dyson,Hall,06/03/2024,Failed,Bo Chan,Frayed lead\n",
+         {"column \"No.\" read as Test ID", "column \"Barcode\" read as Tag ID",
+          "column \"Appliance Type\" read as Appliance", "column \"Room/Area\" read as Room",
+          "column \"Date of Test\" read as Date", "column \"Outcome\" read as Result",
+          "column \"Remarks\" read as Fail Reason"},
+         {"^1 06/03/2024 Kettle Russell Hobbs Pass$", "^2 06/03/2024 Fan Dyson Fail$",
+          "^NO BUILDING KITCHEN$", "^NO BUILDING HALL$", "^BO CHAN$"},
+         "^2 06/03/2024 Fan Dyson Frayed lead$"},
+        {"Item No,Date Tested,Overall Result,Initials,Location,Make,Description,Notes,"
+         "Frequency (Months)\n"
+         "7,07/03/2024,P,CD,Lab,Bosch,Drill,,6\n"
+         "8,07/03/2024,F,CD,Lab,Makita,Saw,Blade guard loose,6\n",
+         {"column \"Item No\" read as Test ID", "column \"Date Tested\" read as Date",
+          "column \"Overall Result\" read as Result", "column \"Initials\" read as Operator",
+          "column \"Location\" read as Room", "column \"Make\" read as Brand",
+          "column \"Description\" read as Appliance", "column \"Notes\" read as Fail Reason",
+          "column \"Frequency (Months)\" read as Period"},
+         {"^7 07/03/2024 6 Drill Bosch Pass$", "^8 07/03/2024 6 Saw Makita Fail$",
+          "^NO BUILDING LAB$", "^CD$"},
+         "^8 07/03/2024 Saw Makita Blade guard loose$"},
+        // An in-service flag beside the test's status: the failed item is still a fail.
+        {"Asset Id,Asset Description,Status,Test Status,Date Inspected,Inspected By,Block,"
+         "Sub Location\n"
+         "A1,Toaster,In Service,Pass,08/03/2024,Di Eve,North,Cafe\n"
+         "A2,Urn,In Service,Fail,08/03/2024,Di Eve,North,Cafe\n",
+         {"column \"Asset Id\" read as Test ID", "column \"Asset Description\" read as Appliance",
+          "column \"Test Status\" read as Result", "column \"Date Inspected\" read as Date",
+          "column \"Inspected By\" read as Operator", "column \"Block\" read as Building",
+          "column \"Sub Location\" read as Room", "column \"Status\" is not read"},
+         {"^A1 08/03/2024 Toaster Pass$", "^A2 08/03/2024 Urn Fail$", "^NORTH CAFE$", "^DI EVE$"},
+         "^A2 08/03/2024 Urn$"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.csv.left(60).toStdString());
+        const QString csv = tempPath(QStringLiteral("export%1.csv").arg(++n));
+        testing::writeFile(csv, c.csv);
+        const QString folder = tempPath(QStringLiteral("out%1").arg(n));
+        Outcome r = run({"--out", folder, "--report", "register", "--report", "fails", csv});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList expected;
+        for (const QString& warning : c.warnings) {
+            expected.append("quorvane_batch: warning: " + csv + ": " + warning);
+        }
+        EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts), expected);
+        const QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(written.size(), 3) << r.out.toStdString();
+        const QStringList reg = pdfLines(written[1]);
+        for (const QString& pattern : c.register_) {
+            EXPECT_TRUE(anyLine(reg, pattern)) << pattern.toStdString() << " not in:\n"
+                                               << reg.join('\n').toStdString();
+        }
+        EXPECT_TRUE(anyLine(reg, "TOTAL-TESTED: 2")) << reg.join('\n').toStdString();
+        const QStringList fails = pdfLines(written[2]);
+        EXPECT_TRUE(anyLine(fails, c.fail)) << fails.join('\n').toStdString();
+        EXPECT_TRUE(anyLine(fails, "TOTAL FAILS: 1")) << fails.join('\n').toStdString();
+    }
+}
+
+TEST_F(BatchCommandTest, AJobOfTwoInstrumentsWithOtherSpellingsCountsEveryItem) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    // Two exports of each instrument; the second instrument spells five columns its own way.
+    const QByteArray first =
+        "Test ID,Tag ID,Date,Test Period,Building,Room,Appliance,Brand/Make,Result,"
+        "Fail Reason/Repair Note,Earth Bond Result Read/Limit,User\n";
+    const QByteArray second =
+        "Test ID,Tag ID,Test Date,Period,Building,Room,Appliance,Brand,Result,Reason,Earth Bond,"
+        "Tester\n";
+    const int counts[] = {5, 6, 5, 5};
+    QStringList files;
+    int item = 0;
+    for (int f = 0; f < 4; ++f) {
+        QByteArray text = f % 2 == 0 ? first : second;
+        const QByteArray tester = f % 2 == 0 ? "Ann Lee" : "Bo Chan";
+        for (int i = 0; i < counts[f]; ++i, ++item) {
+            const QByteArray period = item % 3 == 0 ? "12" : item % 3 == 1 ? "24" : "6";
+            text += QByteArray::number(item + 1) + ",T" + QByteArray::number(item + 1) + ",0" +
+                    QByteArray::number(f + 1) + "/03/2024," + period +
+                    ",Main,Hall,Kettle,Breville,Pass,,0.10/0.15," + tester + "\n";
+        }
+        files.append(tempPath(QStringLiteral("export%1.csv").arg(f + 1)));
+        testing::writeFile(files.last(), text);
+    }
+    Outcome r =
+        run(QStringList{"--out", out(), "--report", "totals", "--report", "register"} + files);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // One line for each export in the second spelling, naming the headings that differ.
+    for (int f : {1, 3}) {
+        EXPECT_TRUE(r.err.contains("quorvane_batch: warning: " + files[f] +
+                                   ": its columns were read as " + files[0] +
+                                   "'s, position by position: \"Test Date\" as \"Date\", "
+                                   "\"Period\" as \"Test Period\", \"Brand\" as \"Brand/Make\", "
+                                   "\"Reason\" as \"Fail Reason/Repair Note\", \"Earth Bond\" as "
+                                   "\"Earth Bond Result Read/Limit\", \"Tester\" as \"User\"\n"))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(r.err.count('\n'), 2) << r.err.toStdString();
+    const QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 3);
+    const QStringList reg = pdfLines(written[1]);
+    EXPECT_TRUE(anyLine(reg, "TOTAL-TESTED: 21")) << reg.join('\n').toStdString();
+    // Each tester once, in the display form.
+    EXPECT_EQ(reg.filter(QRegularExpression("^(ANN LEE|BO CHAN)$")),
+              QStringList({"ANN LEE", "BO CHAN"}));
+    const QStringList totals = pdfLines(written[2]);
+    const QString all = totals.join('\n');
+    // Every item in the retest table: 7 at 6, 7 at 12 and 7 at 24 months.
+    EXPECT_TRUE(anyLine(totals, "^6 months 7 0 0 0 0 7$")) << all.toStdString();
+    EXPECT_TRUE(anyLine(totals, "^12 months 7 0 0 0 0 7$")) << all.toStdString();
+    EXPECT_TRUE(anyLine(totals, "^24 months 7 0 0 0 0 7$")) << all.toStdString();
+    EXPECT_TRUE(anyLine(totals, "^TOTAL: 21$")) << all.toStdString();
+    EXPECT_TRUE(anyLine(totals, "^TOTAL TESTS: 21$")) << all.toStdString();
 }
 
 TEST_F(BatchCommandTest, ColumnsAreMatchedAsRememberedOrByHand) {

@@ -5,6 +5,7 @@
 
 #include "core/csv/csv_parser.h"
 #include "core/locations/location_editor_controller.h"
+#include "core/records/appliance.h"
 #include "platform/errors.h"
 #include "test_support.h"
 
@@ -123,6 +124,39 @@ TEST_F(CorrectedCsvTest, OutputFolderTakesThePlaceOfTheDocumentsFolder) {
 TEST_F(CorrectedCsvTest, NoRowsGiveASingleLineFeed) {
     C c = fromCsv("Test ID\n");
     EXPECT_EQ(testing::readFile(c.applyEditsAndSaveCorrectedCsv()), QByteArray("\n"));
+}
+
+TEST_F(CorrectedCsvTest, TheTesterIsEditedInTheColumnTheRecordsRead) {
+    struct Case {
+        QByteArray header;  // a test ID and the tester
+        QStringList testers;
+    };
+    const Case cases[] = {
+        {"Test ID,Operator Name", {"ANN LEE", "BO CHAN"}},
+        {"Test ID,Tested By", {"ANN LEE", "BO CHAN"}},
+        {"Test ID,TESTER", {"ANN LEE", "BO CHAN"}},
+        {"Test ID,Tester Name", {"ANN LEE", "BO CHAN"}},
+        {"Test ID,User", {"ANN LEE", "BO CHAN"}},
+        // The location editor's own columns come first, as they always have.
+        {"Test ID,Users,Operator Name", {"ANN LEE", "BO CHAN"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.toStdString());
+        const QByteArray last = c.header.count(',') == 2 ? ",Someone Else" : "";
+        C controller =
+            fromCsv(c.header + "\n1,ann lee" + last + "\n2,Bo Chan" + last + "\n3," + last + "\n");
+        EXPECT_EQ(controller.testers, c.testers);
+        controller.testers[0] = "Ann Leigh";  // the user corrects a spelling
+        const QString path = controller.applyEditsAndSaveCorrectedCsv();
+        // Every report reads the correction, from the rows and from the corrected CSV.
+        for (const Rows& rows : {*controller.rows, CsvParser::parseCsv(path)}) {
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(Appliance::fromMap(rows[0]).operatorName, "ANN LEIGH");
+            EXPECT_EQ(Appliance::fromMap(rows[1]).operatorName, "BO CHAN");
+        }
+        C again = fromCsv(testing::readFile(path), "again.csv");
+        EXPECT_EQ(again.testers, QStringList({"ANN LEIGH", "BO CHAN"}));
+    }
 }
 
 TEST(CorrectedFileName, EveryDotCsvIsReplaced) {

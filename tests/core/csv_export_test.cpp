@@ -164,7 +164,7 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
         // Through the merge: the same records, each traced to its line of the export.
         QStringList mergeWarnings;
         MergeDetails merge;
-        const QByteArray merged = mergedCsvText({path}, &mergeWarnings, &merge);
+        const QByteArray merged = mergedCsvText({path}, &mergeWarnings, nullptr, &merge);
         EXPECT_EQ(mergeWarnings, warnings);
         CsvParser::Details mergedDetails;
         const Rows mergedRows = CsvParser::parseCsvBytes(merged, "merged.csv", &mergedDetails);

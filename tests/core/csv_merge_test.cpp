@@ -87,6 +87,132 @@ TEST_F(MergeTest, ExportsWithOtherColumnsAreMatchedByNameWithAWarning) {
     EXPECT_EQ(rows[2].value("room"), "Office");
 }
 
+TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
+    struct Case {
+        const char* name;
+        QByteArray first;   // header of a.csv, which has the data line "1,2,3"
+        QByteArray later;   // header of b.csv, which has the data line "4,5,6"
+        QByteArray merged;  // what the merge writes
+        QStringList warnings;
+        QByteArray laterLine = "4,5,6";
+    };
+    const Case cases[] = {
+        {"spellings of one instrument family merge line for line",
+         "Test ID,Test Period,Earth Bond Result Read/Limit",
+         "Test ID,Period,Earth Bond",
+         "Test ID,Test Period,Earth Bond Result Read/Limit\n1,2,3\n4,5,6",
+         {"b.csv: its columns were read as a.csv's, position by position: \"Period\" as "
+          "\"Test Period\", \"Earth Bond\" as \"Earth Bond Result Read/Limit\""}},
+        {"one key in two spellings needs no word",
+         "Date/Time,Test ID,Brand",
+         "DateTime,TEST_ID,brand",
+         "Date/Time,Test ID,Brand\n1,2,3\n4,5,6",
+         {}},
+        {"the same field in another order",
+         "Test ID,Test Period,Result",
+         "Result,Period,Test ID",
+         "Test ID,Test Period,Result\n1,2,3\n6,5,4",
+         {"b.csv: column \"Period\" placed under \"Test Period\""}},
+        {"the tester under the first file's spelling",
+         "Test ID,User,Result",
+         "Test ID,Result,Tester",
+         "Test ID,User,Result\n1,2,3\n4,6,5",
+         {"b.csv: column \"Tester\" placed under \"User\""}},
+        {"a date and a brand, and a column no earlier one holds",
+         "Brand/Make,Date,Test ID",
+         "Test Date,Test ID,Notes",
+         "Brand/Make,Date,Test ID,Notes\n1,2,3\n,4,5,6",
+         {"b.csv: column \"Test Date\" placed under \"Date\""}},
+        {"a guessed column takes a known one's values",
+         "Test ID,Engineer,Result",
+         "Tested By,Test ID,Result",
+         "Test ID,Engineer,Result\n1,2,3\n5,4,6",
+         {"b.csv: column \"Tested By\" placed under \"Engineer\""}},
+        {"columns the program does not read, moved, go by name",
+         "Test ID,Visual,Result",
+         "Test ID,Result,Visual",
+         "Test ID,Visual,Result\n1,2,3\n4,6,5",
+         {"b.csv: its columns differ from a.csv's; its rows were matched by column name"}},
+        {"a field moved to where the first file reads nothing is no spelling",
+         "Visual,Result,Test ID",
+         "Result,Colour,Test ID",
+         "Visual,Result,Test ID,Colour\n1,2,3\n,4,6,5",
+         {"b.csv: its columns differ from a.csv's; its rows were matched by column name"}},
+        {"a second column of a field cannot hide the first file's",
+         "Test ID,Brand,Result",
+         "Test ID,Brand,Brand/Make",
+         "Test ID,Brand,Result,Brand (b.csv)\n1,2,3\n4,6,,5",
+         {"b.csv: column \"Brand/Make\" placed under \"Brand\"",
+          "b.csv: column \"Brand\" added as \"Brand (b.csv)\", as its field is read from "
+          "another column"}},
+        {"the column a file reads a field from wins over one of the same heading",
+         "Test ID,Notes,Result",
+         "Test ID,Reason,Notes,Result",
+         "Test ID,Notes,Result,Notes (b.csv)\n1,2,3\n4,5,7,6",
+         {"b.csv: column \"Reason\" placed under \"Notes\"",
+          "b.csv: column \"Notes\" added as \"Notes (b.csv)\", as its field is read from "
+          "another column"},
+         "4,5,6,7"},
+        {"two columns of one heading: the later one's values, as the reader reads the file",
+         "Test ID,Result",
+         "Result,Test ID,Result",
+         "Test ID,Result\n1,2,3\n5,6",
+         {"b.csv: its columns differ from a.csv's; its rows were matched by column name"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString a = file("a.csv", c.first + "\n1,2,3\n");
+        QString b = file("b.csv", c.later + "\n" + c.laterLine + "\n");
+        QStringList warnings;
+        const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
+        EXPECT_EQ(testing::readFile(merged), c.merged);
+        QStringList expected;
+        for (QString line : c.warnings) {
+            expected.append(line.replace("b.csv:", b + ":").replace("a.csv's", a + "'s"));
+        }
+        EXPECT_EQ(warnings, expected);
+    }
+}
+
+TEST_F(MergeTest, AQuoteLeftOpenInTheFirstHeaderDoesNotSwallowTheAddedColumns) {
+    QString a = file("a.csv", "Test ID,\"Site\n1,Depot\n");
+    QString b = file("b.csv", "Colour\nred\n");
+    QString c = file("c.csv", "\"Size\n4\n");
+    QStringList sources;
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({a, b, c}, QString(), &warnings, &sources);
+    EXPECT_EQ(testing::readFile(merged),
+              QByteArray("Test ID,\"Site\",Colour,\"Size\"\n1,Depot\n,,red\n,,,4"));
+    EXPECT_EQ(sources, QStringList({a, a, b, c}));
+    EXPECT_TRUE(warnings.first().startsWith(a + ": line 1 opens a quoted field"))
+        << warnings.join('\n').toStdString();
+    const Rows rows = CsvParser::parseCsv(merged);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].value("site"), "Depot");
+    EXPECT_EQ(rows[1].value("colour"), "red");
+    EXPECT_EQ(rows[2].value("size"), "4");
+}
+
+// A quote inside a heading that does not open it is a character of the heading.
+TEST_F(MergeTest, AQuoteInsideAHeadingStaysInIt) {
+    QString a = file("a.csv", "Test ID,Size \"in\"\n1,13\n");
+    QString b = file("b.csv", "Colour\nred\n");
+    const QString merged = mergeCsvFiles({a, b});
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Size \"in\",Colour\n1,13\n,,red"));
+    const Rows rows = CsvParser::parseCsv(merged);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Size \"in\""), "13");
+}
+
+TEST_F(MergeTest, EachMergedColumnNamesTheExportItCameFrom) {
+    QString a = file("a.csv", "Test ID,Result\n1,Pass\n");
+    QString b = file("b.csv", "Test ID,Visual,Result\n2,ok,Pass\n");
+    QString c = file("c.csv", "Result,Test ID,Visual,Colour\n3,Pass,ok,red\n");
+    QStringList sources;
+    mergeCsvFiles({a, b, c}, QString(), nullptr, &sources);
+    EXPECT_EQ(sources, QStringList({a, a, b, c}));
+}
+
 TEST_F(MergeTest, OneInstrumentsExportsMergeLineForLineWithoutWarnings) {
     const QByteArray header = "Test ID,Building\n";
     const QString a = file("a.csv", header + "1,\"A, B\"\r\n2,C\n");

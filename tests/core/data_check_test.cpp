@@ -59,8 +59,7 @@ TEST_F(DataCheckTest, EveryFindingNamesTheExportItsLinesAndValues) {
     const QString b = csv("b.csv", monthFirst);
     const QString c = csv("c.csv", monthFirst);
     const QString d = csv("d.csv", "Test ID,Result,Appliance,Result\n20,Pass,Kettle,\n");
-    const QString e = csv("e.csv", "Test ID,Brand/Make,Brand,Result\n30,,Makita,Pass\n");
-    job::Job job({a, b, c, d, e}, work());
+    job::Job job({a, b, c, d}, work());
     job.merge();
     job.readRows();
     const QList<job::Finding> findings = job.checkData();
@@ -72,9 +71,8 @@ TEST_F(DataCheckTest, EveryFindingNamesTheExportItsLinesAndValues) {
                                            {K::MonthFirstDates, b, 0},
                                            {K::MonthFirstDates, c, 0},
                                            {K::SameExportTwice, c, 2},
-                                           {K::ColumnsReadAsOne, d, 1},
-                                           {K::ColumnsReadAsOne, e, 1}}));
-    ASSERT_EQ(findings.size(), 10);
+                                           {K::ColumnsReadAsOne, d, 1}}));
+    ASSERT_EQ(findings.size(), 9);
     EXPECT_EQ(findings[0].text,
               a + ": column \"Result\": 4 rows hold a result that is neither pass nor fail, so no "
                   "report counts them as passed or as failed: \"Failed\" (2 rows, lines 3, 7), "
@@ -100,19 +98,32 @@ TEST_F(DataCheckTest, EveryFindingNamesTheExportItsLinesAndValues) {
               d + ": columns \"Result\" (column 2) and \"Result\" (column 4) are read as one "
                   "field, and the later one wins: it is empty in 1 row where the earlier holds a "
                   "value (line 2: \"Pass\"), which is not read");
-    EXPECT_EQ(findings[9].text,
-              e + ": the brand is read from column \"Brand/Make\", which is empty in 1 row where "
-                  "column \"Brand\" holds a value (line 2: \"Makita\"); those values are not read");
     EXPECT_EQ(job.findings(), findings);
 
     // The month-first export's records read month first, the others day first.
     const QList<Appliance> records = job.records();
-    ASSERT_EQ(records.size(), 12);
+    ASSERT_EQ(records.size(), 11);
     EXPECT_EQ(records[0].startDate()->date(), QDate(2024, 3, 5));
     EXPECT_EQ(records[6].testId, "10");
     EXPECT_EQ(records[6].startDate()->date(), QDate(2021, 9, 13));
     EXPECT_EQ(records[7].startDate()->date(), QDate(2021, 9, 5));
     EXPECT_EQ(records[9].startDate()->date(), QDate(2021, 9, 5));  // c.csv, the same
+}
+
+// A field read from the first of its columns that the export holds ("Brand/Make" before
+// "Brand") hides the other's values where it is empty.
+TEST_F(DataCheckTest, AFieldsFirstColumnHidesTheOthersValues) {
+    const QString e =
+        csv("e.csv", "Test ID,Brand/Make,Brand,Result\n30,,Makita,Pass\n31,Hoover,Dyson,Pass\n");
+    job::Job job({e}, work());
+    job.merge();
+    job.readRows();
+    const QList<job::Finding> findings = job.checkData();
+    ASSERT_EQ(findings.size(), 1);
+    EXPECT_EQ(findings[0].kind, job::FindingKind::ColumnsReadAsOne);
+    EXPECT_EQ(findings[0].text,
+              e + ": the brand is read from column \"Brand/Make\", which is empty in 1 row where "
+                  "column \"Brand\" holds a value (line 2: \"Makita\"); those values are not read");
 }
 
 TEST_F(DataCheckTest, AnExportThatReadsAsMeantHasNothingToSay) {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <mutex>
@@ -91,8 +92,37 @@ TEST(SaveAllNames, SafeSiteNamesAndStamps) {
         {"", ""},
         {"/", "-"},
         {"St. John's", "St. John's"},
+        // Names Windows refuses or changes: a trailing dot or space, a device name alone or
+        // before a dot, in any letter case; names that only start like one stay.
+        {"Sparks Ltd.", "Sparks Ltd"},
+        {"Depot . .", "Depot"},
+        {". .", "-"},
+        {"CON", "CON-"},
+        {"con", "con-"},
+        {"Nul.txt", "Nul-.txt"},
+        {"AUX .site", "AUX- .site"},
+        {"PRN", "PRN-"},
+        {"COM1", "COM1-"},
+        {"lpt9.tar.gz", "lpt9-.tar.gz"},
+        {"COM\u00B9", "COM\u00B9-"},
+        {"COM0", "COM0"},
+        {"COM10", "COM10"},
+        {"CONSOLE", "CONSOLE"},
+        {"Console Hall", "Console Hall"},
+        {"A\x7F\u0085B", "A--B"},
+        // Every character Windows forbids, at once.
+        {"<Jöb> \"März\" C:\\x/y|z?*", "-Jöb- -März- C--x-y-z--"},
     };
     for (const Case& c : cases) EXPECT_EQ(safeSiteName(c.site), QString(c.safe)) << c.site;
+    // Whatever the site, no name Save ALL builds from it holds what either system refuses.
+    static const QRegularExpression refused(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1F]|[. ]$"));
+    for (const Case& c : cases) {
+        const QString safe = safeSiteName(c.site);
+        for (const QString& name :
+             {safe, safe + " - 2024-03-05", saveAllFileName(ReportKind::Register, safe, "2024")}) {
+            EXPECT_FALSE(refused.match(name).hasMatch()) << name.toStdString();
+        }
+    }
     EXPECT_EQ(dateStamp(QDate(2024, 3, 5)), "2024-03-05");
     EXPECT_EQ(dateStamp(QDate(24, 3, 5)), "24-03-05");
     EXPECT_EQ(saveAllFileName(ReportKind::Microwave, "S", "2024-04-01"),

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
+#include "platform/cancel.h"
 #include "platform/errors.h"
 #include "report_fixtures.h"
 #include "reports/layout/box.h"
+#include "reports/layout/document.h"
+#include "reports/layout/text_block.h"
 
 namespace qr {
 namespace {
@@ -125,6 +130,42 @@ TEST_F(ReportFrameFileTest, LayoutFailureWritesNoFile) {
         EXPECT_TRUE(e.problem().contains("oversized logo")) << e.message().toStdString();
     }
     EXPECT_EQ(writtenFiles(), QStringList());
+}
+
+// A page of height `height` that asks the work to stop once it has been drawn, as the user
+// going back does while a long report is being written.
+class StopWhenDrawn final : public layout::Block {
+public:
+    StopWhenDrawn(CancelToken token, double height) : _token(std::move(token)), _h(height) {}
+    double measure(double) const override { return _h; }
+    void draw(layout::Canvas&, const QRectF&) const override { _token.cancel(); }
+    const char* kind() const override { return "stop"; }
+
+private:
+    CancelToken _token;
+    double _h;
+};
+
+// Stopped while its pages are laid out or drawn, a report leaves nothing in its folder: no
+// file of its own and no working copy of one, whole or in part.
+TEST_F(ReportFrameFileTest, AReportStoppedMidWayLeavesNothingBehind) {
+    const double page = layout::PageSetup::a4(24).contentRect().height();
+    for (bool whileDrawing : {false, true}) {
+        SCOPED_TRACE(whileDrawing ? "stopped on page 3 of 5 while drawing" : "stopped before");
+        CancelToken cancel;
+        if (!whileDrawing) cancel.cancel();
+        layout::Document document(layout::PageSetup::a4(24));
+        document.add(
+            layout::text(QStringLiteral("Appliance Register Report"), layout::Font::bold(22)));
+        for (int p = 0; p < 5; ++p) {
+            document.add(std::make_shared<StopWhenDrawn>(p == 2 ? cancel : CancelToken(), page));
+        }
+        EXPECT_THROW(ReportFrame::write(document, _context.outputFolder, "/Register_", cancel),
+                     Cancelled);
+        EXPECT_EQ(QDir(_context.outputFolder)
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList());
+    }
 }
 
 TEST(ReportFramePathTest, OutputPathIsFolderPrefixMillisecondsAndPdf) {

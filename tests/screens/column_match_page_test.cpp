@@ -1,6 +1,8 @@
 #include "pages/column_match_page.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <functional>
 
 #include "core/columns/column_match.h"
 #include "pages/site_details_page.h"
@@ -154,10 +156,12 @@ TEST_F(ColumnMatchPageTest, AMatchThatListsNothingIsRefused) {
 }
 
 TEST_F(ColumnMatchPageTest, KnownExportGoesOnUntouchedUnlessTheUserAsks) {
-    const QByteArray known = "Test ID,Appliance,Result,Engineer,Room\n1,Kettle,Pass,Ann,Hall";
+    const QByteArray known = "Test ID,Appliance,Result,Visual,Room\n1,Kettle,Pass,ok,Hall";
     QString path = file(QStringLiteral("known.csv"), known);
     pickAndPress({path}, QStringLiteral("Continue"), QStringLiteral("SiteDetailsPage"));
     EXPECT_EQ(testing::readFile(merged()), known);
+    // What nothing reads is said, and stays in view on the next screen.
+    EXPECT_EQ(message(), path + ": column \"Visual\" is not read");
 
     navigator()->goHome();
     pickAndPress({path}, QStringLiteral("Match Columns"), QStringLiteral("ColumnMatchPage"));
@@ -168,13 +172,60 @@ TEST_F(ColumnMatchPageTest, KnownExportGoesOnUntouchedUnlessTheUserAsks) {
     EXPECT_EQ(chooser(QStringLiteral("Room"))->currentText(), "Room");
     QComboBox* operatorBox = chooser(QStringLiteral("Operator"));
     EXPECT_TRUE(operatorBox->isEnabled());
-    EXPECT_EQ(operatorBox->currentText(), "Engineer");
+    EXPECT_EQ(operatorBox->currentText(), "None");
     // Only the columns nothing reads yet are offered.
     EXPECT_EQ(operatorBox->count(), 2);
-    operatorBox->setCurrentIndex(0);
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     EXPECT_EQ(testing::readFile(merged()), known);  // nothing matched, nothing rewritten
+}
+
+// The drop-downs of the screen as a screen reader finds them: the label that labels each
+// (on Linux a drop-down's own name is its current text), its value, and whether it is fixed.
+QStringList accessibleChoosers(QWidget* page) {
+    QStringList out;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        if (!node) return;
+        if (node->role() == QAccessible::ComboBox) {
+            QString label;
+            for (const auto& [other, relation] : node->relations(QAccessible::Label)) {
+                if (label.isEmpty()) label = other->text(QAccessible::Name);
+            }
+            out.append(label + " = " + node->text(QAccessible::Value) +
+                       (node->state().disabled ? " (fixed)" : ""));
+            return;
+        }
+        for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(page));
+    return out;
+}
+
+TEST_F(ColumnMatchPageTest, AnExportWithSomeKnownColumnsOpensTheScreenSetToTheGuesses) {
+    const QByteArray partial =
+        "Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Test Date,"
+        "Retest Interval,Engineer,Failure Reason,Result,Visual\n"
+        "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,Ann Lee,,Pass,ok\n"
+        "T2,Heater,Dimplex,Main,Office,05/03/2024,24,Ann Lee,Cracked plug,Fail,ok\n";
+    const QString path = file(QStringLiteral("partial.csv"), partial);
+    pickAndPress({path}, QStringLiteral("Continue"), QStringLiteral("ColumnMatchPage"));
+    EXPECT_EQ(
+        accessibleChoosers(navigator()->top()),
+        QStringList({"Test ID = None", "Tag ID = Tag ID (fixed)", "Date = Test Date",
+                     "Period = Retest Interval", "Site = None", "Building = Building Name",
+                     "Room = Room Name", "Appliance = Equipment Description",
+                     "Brand = Manufacturer", "Result = Result (fixed)",
+                     "Fail Reason = Failure Reason", "Retest Date = None", "Operator = Engineer"}));
+    EXPECT_EQ(chooser(QStringLiteral("Fail Reason"))->accessibleDescription(), "Cracked plug");
+
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_TRUE(testing::readFile(merged()).startsWith(
+        "Date,Period,Building,Room,Appliance,Brand/Make,"
+        "Fail Reason/Repair Note,Tester Name,Tag ID,Result,Visual\n"
+        "05/03/2024,12,Main,Kitchen,Kettle,Breville,,Ann Lee,T1,Pass,ok\n"))
+        << testing::readFile(merged()).toStdString();
+    EXPECT_EQ(message(), path + ": column \"Visual\" is not read");
 }
 
 }  // namespace

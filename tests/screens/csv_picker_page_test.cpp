@@ -6,7 +6,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "pages/check_data_page.h"
 #include "pages/site_details_page.h"
 #include "screen_test.h"
 
@@ -176,20 +175,11 @@ TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
     _dialogs->csvAnswers = {{a, b}};
     click(QStringLiteral("Select CSV Files"));
     click(QStringLiteral("Continue"));
-    // The warning is told on the check screen, which lists it with the file by its name.
-    ASSERT_TRUE(waitForTop(QStringLiteral("CheckDataPage")));
-    EXPECT_EQ(topAs<CheckDataPage>()->groupHeadings(),
-              QStringList("1 note \u00B7 How the files were read"));
-    topAs<CheckDataPage>()->setGroupOpen(0, true);
-    EXPECT_NE(named("b.csv: its columns differ from " + a +
-                    "'s; its rows were matched by column "
-                    "name"),
-              nullptr);
-    EXPECT_EQ(message(), QString());
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_EQ(message(),
+              b + ": its columns differ from " + a + "'s; its rows were matched by column name");
     EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")),
               QByteArray("Test ID,Room,Brand\n1,Office\n2,Lab,Bosch"));
-    click(QStringLiteral("Continue"));
-    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
 }
 
 TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
@@ -205,6 +195,40 @@ TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
     EXPECT_EQ(navigator()->top(), _page);
     EXPECT_EQ(_page->selectedPaths(), QStringList({good, bad}));
     EXPECT_EQ(testing::readFile(docs() + QStringLiteral("/merged.csv")), QByteArray("earlier"));
+}
+
+TEST_F(CsvPickerPageTest, AFileGoneSinceItWasPickedStopsContinueAndItsChipSaysSo) {
+    const QString a = file(QStringLiteral("a.csv"), "Test ID\n1\n");
+    const QString b = file(QStringLiteral("b.csv"), "Test ID\n2\n");
+    _dialogs->csvAnswers = {{a, b}};
+    click(QStringLiteral("Select CSV Files"));
+    ASSERT_TRUE(QFile::remove(b));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !_page->isMerging(); }));
+    EXPECT_EQ(message(), QStringLiteral("Could not merge the CSV files. ") + b +
+                             QStringLiteral(": does not exist"));
+    EXPECT_EQ(navigator()->top(), _page);
+    EXPECT_TRUE(_page->isMissing(b));
+    EXPECT_FALSE(_page->isMissing(a));
+    EXPECT_EQ(chips(), QStringList({"a.csv", "b.csv — missing"}));
+    EXPECT_NE(named(QStringLiteral("Remove b.csv — missing")), nullptr);
+
+    // Put back, it is found again; taken out, the job goes on without it.
+    testing::writeFile(b, "Test ID\n2\n");
+    click(QStringLiteral("Remove b.csv — missing"));
+    EXPECT_EQ(chips(), QStringList({"a.csv"}));
+    click(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+}
+
+TEST_F(CsvPickerPageTest, ContinueIsBusyFromTheClick) {
+    _dialogs->csvAnswers = {{file(QStringLiteral("a.csv"), "Test ID\n1\n")}};
+    click(QStringLiteral("Select CSV Files"));
+    QPushButton* next = button(QStringLiteral("Continue"));
+    click(QStringLiteral("Continue"));
+    EXPECT_TRUE(next->property("busy").toBool());
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
 }
 
 TEST_F(CsvPickerPageTest, DroppedCsvAndTextFilesAreAddedOthersNamed) {

@@ -145,6 +145,22 @@ const Door kDoors[] = {
      {{"po.csv",
        "Asset Id,Asset Description,Location Name,Pass/Fail,Test Date,Engineer\n"
        "A1,Kettle,Kitchen,P,01/02/2024,Ann\nA2,Lamp,Office,F,01/02/2024,Ann\n"}}},
+    {"SomeColumnsInOtherWords",
+     {{"partial.csv",
+       "Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Date of Test,"
+       "Retest Interval,Initials,Remarks,Overall Result,Visual\n"
+       "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,AL,,Passed,ok\n"
+       "T2,Heater,Dimplex,Main,Office,05/03/2024,24,AL,Cracked plug,Failed,ok\n"}}},
+    {"TwoInstrumentsSpelledTwoWays",
+     {{"first.csv",
+       "Test ID,Date,Test Period,Building,Room,Appliance,Brand/Make,Result,User\n"
+       "1,05/03/2024,12,Main,Hall,Kettle,Breville,Pass,Ann\n"},
+      {"second.csv",
+       "Test ID,Test Date,Period,Building,Room,Appliance,Brand,Result,Tester\n"
+       "2,06/03/2024,24,Annex,Lab,Drill,Bosch,Fail,Bob\n"},
+      {"third.csv",
+       "Result,Tester,Test ID,Period,Appliance,Date/Time\n"
+       "Pass,Bob,3,6,Saw,07/03/2024 09:30\n"}}},
     {"HeaderOnly", {{"header.csv", "Test ID,Date,Building,Room,Appliance,Result\n"}}},
     {"HardTexts",
      {{"odd.csv",

@@ -1,8 +1,14 @@
 #include "pages/home_page.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 
+#include "pages/csv_picker_page.h"
 #include "screen_test.h"
+#include "widgets/file_drop.h"
 
 namespace qr {
 namespace {
@@ -57,6 +63,44 @@ TEST_F(HomePageTest, ButtonsOpenTheirScreensAndBackReturnsHome) {
         EXPECT_EQ(navigator()->top(), home);
         EXPECT_EQ(navigator()->depth(), 1);
     }
+}
+
+TEST_F(HomePageTest, ExportsDroppedAnywhereStartAJobAndOthersAreNamed) {
+    const QString a = file(QStringLiteral("a.csv"), "Test ID\n1\n");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(tempPath("notes.pdf"))});
+    auto* highlight = navigator()->top()->findChild<DropHighlight*>();
+    ASSERT_NE(highlight, nullptr);
+    // Over the logo, which takes no drops itself: the whole screen takes it, and shows so.
+    QWidget* logo = navigator()->top()->findChild<QLabel*>(QStringLiteral("logo"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(logo, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(highlight->isVisible());
+    EXPECT_EQ(highlight->geometry(), navigator()->top()->rect());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(navigator()->top(), &leave);
+    EXPECT_FALSE(highlight->isVisible());
+
+    QCoreApplication::sendEvent(logo, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(button(QStringLiteral("Report Settings")), &drop);
+    EXPECT_FALSE(highlight->isVisible());
+    auto* picker = topAs<CsvPickerPage>();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->selectedPaths(), QStringList({a}));
+    EXPECT_EQ(QApplication::focusWidget(), button(QStringLiteral("Continue")));
+    EXPECT_EQ(message(),
+              QStringLiteral("Only CSV and TXT files can be added; left out: notes.pdf"));
+
+    // A drag of nothing a job takes is not taken, and shows nothing.
+    navigator()->goHome();
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(tempPath("notes.pdf"))});
+    QDragEnterEvent refused(QPoint(5, 5), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(navigator()->top(), &refused);
+    EXPECT_FALSE(refused.isAccepted());
+    EXPECT_FALSE(navigator()->top()->findChild<DropHighlight*>()->isVisible());
 }
 
 TEST_F(HomePageTest, KeyboardReachesTheButtonsInOrder) {

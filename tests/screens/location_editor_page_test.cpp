@@ -71,9 +71,9 @@ TEST_F(LocationEditorPageTest, ShowsTheDistinctLocationsWithCountsAndCaptions) {
                              "Testers (2)", "Refresh view", "Next"}) {
         EXPECT_NE(named(QString::fromUtf8(name)), nullptr) << name;
     }
-    EXPECT_EQ(field(QStringLiteral("Sites 1"))->text(), QStringLiteral("DEPOT"));
-    EXPECT_EQ(field(QStringLiteral("Buildings 3"))->text(), QStringLiteral("NO BUILDING"));
-    EXPECT_EQ(field(QStringLiteral("Testers 2"))->text(), QStringLiteral("BOB"));
+    EXPECT_EQ(field(QStringLiteral("Site DEPOT"))->text(), QStringLiteral("DEPOT"));
+    EXPECT_EQ(field(QStringLiteral("Building NO BUILDING"))->text(), QStringLiteral("NO BUILDING"));
+    EXPECT_EQ(field(QStringLiteral("Tester BOB"))->text(), QStringLiteral("BOB"));
     LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
     ASSERT_NE(rooms, nullptr);
     EXPECT_EQ(rooms->texts(), QStringList({"UNKNOWN ROOM", "KITCHEN", "OFFICE", "STORE"}));
@@ -90,11 +90,11 @@ TEST_F(LocationEditorPageTest, ShowsTheDistinctLocationsWithCountsAndCaptions) {
 TEST_F(LocationEditorPageTest, ABurstOfTypingIsUpperCasedAndSavedOnceAfterThePause) {
     LocationEditorPage* page = open(kJob);
     QSignalSpy saves(page, &LocationEditorPage::saved);
-    retype(QStringLiteral("Rooms 2"), QStringLiteral("pantry"));
-    EXPECT_EQ(field(QStringLiteral("Rooms 2"))->text(), QStringLiteral("PANTRY"));
+    retype(QStringLiteral("Room KITCHEN, in MAIN"), QStringLiteral("pantry"));
+    EXPECT_EQ(field(QStringLiteral("Room KITCHEN, in MAIN"))->text(), QStringLiteral("PANTRY"));
     EXPECT_EQ(page->controller().rooms[1].room, QStringLiteral("PANTRY"));
     QTest::qWait(200);
-    append(QStringLiteral("Rooms 2"), QStringLiteral("x"));
+    append(QStringLiteral("Room KITCHEN, in MAIN"), QStringLiteral("x"));
     // A timer not restarted by the second key would save 100 ms after it.
     QTest::qWait(180);
     EXPECT_EQ(saves.count(), 0);
@@ -112,7 +112,7 @@ TEST_F(LocationEditorPageTest, ABurstOfTypingIsUpperCasedAndSavedOnceAfterThePau
 TEST_F(LocationEditorPageTest, NextRightAfterAnEditSavesAndPassesTheCorrectedFile) {
     LocationEditorPage* page = open(kJob);
     QSignalSpy saves(page, &LocationEditorPage::saved);
-    append(QStringLiteral("Buildings 2"), QStringLiteral(" hall"));
+    append(QStringLiteral("Building MAIN"), QStringLiteral(" hall"));
     QPushButton* next = button(QStringLiteral("Next"));
     ASSERT_NE(next, nullptr);
     click(QStringLiteral("Next"));
@@ -157,9 +157,15 @@ TEST_F(LocationEditorPageTest, AJobWithoutRowsShowsEmptyColumns) {
 
 TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntries) {
     LocationEditorPage* page = open(kJob);
-    retype(QStringLiteral("Rooms 3"), QStringLiteral("kitchen"));  // OFFICE becomes KITCHEN
+    retype(QStringLiteral("Room OFFICE, in MAIN"),
+           QStringLiteral("kitchen"));  // OFFICE becomes KITCHEN
     click(QStringLiteral("Refresh view"));
+    // Busy from the click: the save it waits for has not ended yet.
+    EXPECT_TRUE(page->isRefreshing());
+    EXPECT_TRUE(named(QStringLiteral("Refresh view"))->property("busy").toBool());
     QTRY_COMPARE(page->column(QStringLiteral("Rooms"))->count(), 3);
+    EXPECT_FALSE(page->isRefreshing());
+    EXPECT_FALSE(named(QStringLiteral("Refresh view"))->property("busy").toBool());
     EXPECT_NE(named(QStringLiteral("Rooms (3)")), nullptr);
     EXPECT_EQ(page->column(QStringLiteral("Rooms"))->texts(),
               QStringList({"UNKNOWN ROOM", "KITCHEN", "STORE"}));
@@ -167,17 +173,28 @@ TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntr
     EXPECT_EQ(page->lastSavedPath(), std::optional<QString>(corrected()));
 }
 
-TEST_F(LocationEditorPageTest, BackWithinThePauseDiscardsTheChange) {
+TEST_F(LocationEditorPageTest, BackWithinThePauseStillSavesTheChangeAndTheJobKeepsIt) {
     auto rows =
         std::make_shared<Rows>(CsvParser::parseCsv(file(QStringLiteral("merged.csv"), kJob)));
-    navigator()->push(
-        new LocationEditorPage(job::Job::fromRows(rows, tempPath(QStringLiteral("merged.csv")))));
-    // Typed while the page writes the locations as found on opening.
-    append(QStringLiteral("Sites 1"), QStringLiteral("X"));
+    auto job = job::Job::fromRows(rows, tempPath(QStringLiteral("merged.csv")));
+    navigator()->push(new LocationEditorPage(job));
+    // Typed while the page writes the locations as found on opening, and left at once.
+    append(QStringLiteral("Site DEPOT"), QStringLiteral("X"));
+    append(QStringLiteral("Room OFFICE, in MAIN"), QStringLiteral(" 2"));
     click(QStringLiteral("Back"));
-    QTest::qWait(LocationEditorPage::kAutoSaveDelayMs + 200);
-    EXPECT_EQ(savedValue("1", QStringLiteral("Site")), QStringLiteral("DEPOT"));
-    EXPECT_EQ(rows->at(0).value(QStringLiteral("Site")), QStringLiteral("DEPOT"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE(savedValue("1", QStringLiteral("Site")), QStringLiteral("DEPOTX"));
+    EXPECT_EQ(savedValue("2", QStringLiteral("Room")), QStringLiteral("OFFICE 2"));
+    EXPECT_EQ(rows->at(0).value(QStringLiteral("Site")), QStringLiteral("DEPOTX"));
+    EXPECT_EQ(job->correctedPath(), corrected());
+
+    // The same job opened again shows the edits, and its first save keeps them.
+    navigator()->push(new LocationEditorPage(job));
+    auto* again = topAs<LocationEditorPage>();
+    EXPECT_EQ(field(QStringLiteral("Site DEPOTX"))->text(), QStringLiteral("DEPOTX"));
+    EXPECT_EQ(field(QStringLiteral("Room OFFICE 2, in MAIN"))->text(), QStringLiteral("OFFICE 2"));
+    QTRY_VERIFY(!again->isSaving());
+    EXPECT_EQ(savedValue("2", QStringLiteral("Room")), QStringLiteral("OFFICE 2"));
 }
 
 TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
@@ -185,7 +202,7 @@ TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
     ASSERT_TRUE(QFile::remove(corrected()));  // the one written on opening
     ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
     QSignalSpy failures(page, &LocationEditorPage::saveFailed);
-    append(QStringLiteral("Rooms 1"), QStringLiteral("2"));
+    append(QStringLiteral("Room UNKNOWN ROOM, in ANNEX"), QStringLiteral("2"));
     QTRY_COMPARE(failures.count(), 1);
     EXPECT_TRUE(message().startsWith(QStringLiteral("Could not save the corrected CSV.")))
         << message().toStdString();
@@ -214,7 +231,7 @@ TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
     }
     LocationEditorPage* page = open(csv);
     QSignalSpy saves(page, &LocationEditorPage::saved);
-    QLineEdit* edit = field(QStringLiteral("Rooms 1"));
+    QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
     ASSERT_NE(edit, nullptr);
     const QString before = edit->text();
     QTest::keyClick(edit, Qt::Key_End);
@@ -231,15 +248,17 @@ TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
 
 TEST_F(LocationEditorPageTest, TabWalksTheEntriesOfAColumnInOrder) {
     open(kJob);
-    QLineEdit* first = field(QStringLiteral("Rooms 1"));
+    QLineEdit* first = field(QStringLiteral("Room UNKNOWN ROOM, in ANNEX"));
     first->setFocus();
-    for (const char* expected : {"Rooms 2", "Rooms 3", "Rooms 4", "Testers 1"}) {
+    for (const char* expected : {"Room KITCHEN, in MAIN", "Room OFFICE, in MAIN",
+                                 "Room STORE, in NO BUILDING", "Tester ANN"}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QString::fromUtf8(expected));
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Rooms 4"));
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(),
+              QStringLiteral("Room STORE, in NO BUILDING"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -274,7 +293,7 @@ protected:
 TEST_F(LocationEditorInputTest, EveryWayOfChangingAFieldIsSavedLikeTyping) {
     struct Case {
         const char* way;
-        std::function<void(QLineEdit*)> change;  // applied to "Rooms 3", which holds OFFICE
+        std::function<void(QLineEdit*)> change;  // applied to OFFICE of MAIN
         QString expected;
     };
     const Case cases[] = {
@@ -312,7 +331,7 @@ TEST_F(LocationEditorInputTest, EveryWayOfChangingAFieldIsSavedLikeTyping) {
         SCOPED_TRACE(c.way);
         LocationEditorPage* page = open(kJob);
         QSignalSpy saves(page, &LocationEditorPage::saved);
-        QLineEdit* edit = field(QStringLiteral("Rooms 3"));
+        QLineEdit* edit = field(QStringLiteral("Room OFFICE, in MAIN"));
         ASSERT_NE(edit, nullptr);
         ASSERT_EQ(edit->text(), QStringLiteral("OFFICE"));
         edit->setFocus();
@@ -336,20 +355,20 @@ TEST_F(LocationEditorInputTest, AfterRefreshTheFocusStaysWithItsEntryOrLeavesThe
     };
     const Case cases[] = {
         {"the entry moves: its building now sorts last",
-         [this] { retype(QStringLiteral("Buildings 1"), QStringLiteral("zed")); }, "Rooms 1",
-         "Rooms 4", "UNKNOWN ROOM"},
+         [this] { retype(QStringLiteral("Building ANNEX"), QStringLiteral("zed")); },
+         "Room UNKNOWN ROOM, in ANNEX", "Room UNKNOWN ROOM, in ZED", "UNKNOWN ROOM"},
         {"the entry merges into another of the same text",
-         [this] { retype(QStringLiteral("Rooms 3"), QStringLiteral("kitchen")); }, "Rooms 3",
-         "Rooms 2", "KITCHEN"},
+         [this] { retype(QStringLiteral("Room OFFICE, in MAIN"), QStringLiteral("kitchen")); },
+         "Room OFFICE, in MAIN", "Room KITCHEN, in MAIN", "KITCHEN"},
         {"the entry is emptied and so is gone",
          [this] {
-             QLineEdit* edit = field(QStringLiteral("Sites 2"));
+             QLineEdit* edit = field(QStringLiteral("Site YARD"));
              edit->setFocus();
              edit->selectAll();
              QTest::keyClick(edit, Qt::Key_Backspace);
          },
-         "Sites 2", "Refresh view", ""},
-        {"nothing changed", [] {}, "Testers 2", "Testers 2", "BOB"},
+         "Site YARD", "Refresh view", ""},
+        {"nothing changed", [] {}, "Tester BOB", "Tester BOB", "BOB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -409,7 +428,7 @@ TEST_F(LocationEditorInputTest, AnEditWhileFilteredIsSavedAndStaysInView) {
     QTest::keyClicks(field(QStringLiteral("Filter locations")), QStringLiteral("kit"));
     LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
     EXPECT_EQ(shownTexts(rooms), QStringList({"KITCHEN"}));
-    retype(QStringLiteral("Rooms 2"), QStringLiteral("galley"));
+    retype(QStringLiteral("Room KITCHEN, in MAIN"), QStringLiteral("galley"));
     QTRY_COMPARE(saves.count(), 1);
     EXPECT_EQ(savedValue("1", QStringLiteral("Room")), QStringLiteral("GALLEY"));
     EXPECT_EQ(shownTexts(rooms), QStringList({"GALLEY"}));
@@ -442,13 +461,19 @@ TEST_F(LocationEditorInputTest, EnterAndTheArrowsMoveWithinAColumn) {
         const char* to;
     };
     const Case cases[] = {
-        {"", "Rooms 1", Qt::Key_Down, "Rooms 2"},   {"", "Rooms 1", Qt::Key_Return, "Rooms 2"},
-        {"", "Rooms 1", Qt::Key_Enter, "Rooms 2"},  {"", "Rooms 3", Qt::Key_Up, "Rooms 2"},
-        {"", "Rooms 1", Qt::Key_Up, "Rooms 1"},      // the first stays
-        {"", "Rooms 4", Qt::Key_Down, "Rooms 4"},    // the last stays
-        {"", "Rooms 4", Qt::Key_Return, "Rooms 4"},  // and Enter presses nothing
-        {"o", "Rooms 1", Qt::Key_Down, "Rooms 3"},   // KITCHEN is filtered out
-        {"o", "Rooms 3", Qt::Key_Up, "Rooms 1"},
+        {"", "Room UNKNOWN ROOM, in ANNEX", Qt::Key_Down, "Room KITCHEN, in MAIN"},
+        {"", "Room UNKNOWN ROOM, in ANNEX", Qt::Key_Return, "Room KITCHEN, in MAIN"},
+        {"", "Room UNKNOWN ROOM, in ANNEX", Qt::Key_Enter, "Room KITCHEN, in MAIN"},
+        {"", "Room OFFICE, in MAIN", Qt::Key_Up, "Room KITCHEN, in MAIN"},
+        {"", "Room UNKNOWN ROOM, in ANNEX", Qt::Key_Up,
+         "Room UNKNOWN ROOM, in ANNEX"},  // the first stays
+        {"", "Room STORE, in NO BUILDING", Qt::Key_Down,
+         "Room STORE, in NO BUILDING"},  // the last stays
+        {"", "Room STORE, in NO BUILDING", Qt::Key_Return,
+         "Room STORE, in NO BUILDING"},  // and Enter presses nothing
+        {"o", "Room UNKNOWN ROOM, in ANNEX", Qt::Key_Down,
+         "Room OFFICE, in MAIN"},  // KITCHEN is filtered out
+        {"o", "Room OFFICE, in MAIN", Qt::Key_Up, "Room UNKNOWN ROOM, in ANNEX"},
     };
     LocationEditorPage* page = open(kJob);
     for (const Case& c : cases) {
@@ -467,8 +492,8 @@ TEST_F(LocationEditorInputTest, AFieldTooNarrowForItsTextShowsItAsATooltip) {
     const QString longName = QStringLiteral("SOUTH WING SECOND FLOOR EAST CORRIDOR PLANT ROOM B");
     LocationEditorPage* page =
         open("Test ID,Building,Room\n1,Main,Office\n2,Main," + longName.toUtf8() + "\n");
-    QLineEdit* shortField = field(QStringLiteral("Rooms 1"));
-    QLineEdit* longField = field(QStringLiteral("Rooms 2"));
+    QLineEdit* shortField = field(QStringLiteral("Room OFFICE, in MAIN"));
+    QLineEdit* longField = field(QStringLiteral("Room ") + longName + QStringLiteral(", in MAIN"));
     ASSERT_EQ(longField->text(), longName);
     EXPECT_EQ(longField->toolTip(), longName);
     EXPECT_EQ(shortField->toolTip(), QString());

@@ -58,10 +58,14 @@ TEST(WindowSetUp, WhereTheWindowOpens) {
     };
     const Case cases[] = {
         {"first use: 900 x 700, centred", fullHd, std::nullopt, {QRect(510, 185, 900, 700), false}},
-        {"first use at 150 %: no taller than the screen",
+        {"first use at 150 %: at most 90 % of the screen, frame included",
          scaled,
          std::nullopt,
-         {QRect(190, 30, 900, 642), false}},
+         {QRect(190, 64, 900, 574), false}},
+        {"first use on a small screen: 90 % of each side",
+         QRect(0, 0, 800, 600),
+         std::nullopt,
+         {QRect(40, 60, 720, 510), false}},
         {"remembered and on the screen",
          fullHd,
          WindowPlacement{QRect(100, 80, 1200, 800), false},
@@ -103,8 +107,9 @@ TEST(WindowSetUp, EveryStartingStateEndsWithinTheScreenAndTheWindowCanBeMadeSmal
         QCoreApplication::processEvents();
         const QRect available = window.screen()->availableGeometry();
         EXPECT_EQ(window.windowState(), Qt::WindowNoState);
-        EXPECT_EQ(window.size(),
-                  kWindowSize.boundedTo(available.marginsRemoved(frameOf(window)).size()));
+        EXPECT_EQ(window.size(), firstWindowSize(available, frameOf(window)));
+        EXPECT_LE(window.frameGeometry().width(), available.width() * 9 / 10);
+        EXPECT_LE(window.frameGeometry().height(), available.height() * 9 / 10);
         EXPECT_TRUE(available.contains(window.frameGeometry()));
         EXPECT_TRUE(window.isVisible());
         QPoint offCentre = window.frameGeometry().center() - available.center();
@@ -167,8 +172,7 @@ TEST_F(ModuleEntryTest, BuildsTheRootWithTheHomeScreenAndSetsTheWindowUpWhenShow
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(root.release());
     window.show();
-    const QSize opening = kWindowSize.boundedTo(
-        window.screen()->availableGeometry().marginsRemoved(frameOf(window)).size());
+    const QSize opening = firstWindowSize(window.screen()->availableGeometry(), frameOf(window));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.size() == opening; }));
     EXPECT_EQ(window.minimumSize(), kMinimumWindowSize);
 

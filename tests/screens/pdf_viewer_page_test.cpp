@@ -1,38 +1,76 @@
 #include "pages/pdf_viewer_page.h"
 
 #include <QDir>
-#include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
-#include <QPdfWriter>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
+#include <atomic>
 
+#include "reports/appliance_register_report.h"
+#include "reports/layout/canvas.h"
+#include "reports/written_reports.h"
 #include "screen_test.h"
+#include "widgets/page_view.h"
 
 namespace qr {
 namespace {
 
+// A block that counts how often it is painted, to see which pages the view paints.
+class CountingBlock final : public layout::Block {
+public:
+    explicit CountingBlock(std::atomic<int>& draws) : _draws(draws) {}
+    double measure(double) const override { return 100; }
+    void draw(layout::Canvas& canvas, const QRectF& rect) const override {
+        ++_draws;
+        canvas.fillRect(rect, layout::kBlack);
+    }
+    const char* kind() const override { return "counting"; }
+
+private:
+    std::atomic<int>& _draws;
+};
+
+QStringList pdfTextPages(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, "-"});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput())
+                            .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    for (QString& page : pages) page = page.simplified();
+    pages.removeAll(QString());
+    return pages;
+}
+
 class PdfViewerPageTest : public testing::ScreenTest {
 protected:
-    // A PDF of `pages` A4 pages, each with its number written large in its top half.
-    QString numberedPdf(int pages) {
-        QString path = tempPath(QStringLiteral("numbered.pdf"));
-        QPdfWriter writer(path);
-        QPainter painter(&writer);
-        QFont font = painter.font();
-        font.setPointSize(240);
-        painter.setFont(font);
-        for (int i = 1; i <= pages; ++i) {
-            if (i > 1) writer.newPage();
-            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 2), Qt::AlignCenter,
-                             QString::number(i));
-        }
-        painter.end();
-        return path;
+    void SetUp() override {
+        ScreenTest::SetUp();
+        WrittenReports::clear();
     }
-    PdfViewerPage* openPdf(const QString& path) {
-        navigator()->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", path}});
+    // An Appliance Register of `rows` records written for the preview, as the report buttons
+    // write it; about 40 rows fill a page.
+    QString keptRegister(int rows) {
+        QList<Appliance> records;
+        for (int i = 0; i < rows; ++i) {
+            Appliance a;
+            a.testId = QString::number(i + 1);
+            a.building = QStringLiteral("BLOCK A");
+            a.room = QStringLiteral("ROOM %1").arg(i / 30);
+            a.applianceName = QStringLiteral("Kettle %1").arg(i + 1);
+            a.result = QStringLiteral("Pass");
+            records.append(a);
+        }
+        SiteDetails site;
+        site.siteName = QStringLiteral("Harbour View");
+        ReportContext context;
+        context.outputFolder = docs();
+        context.keepPages = true;
+        return ApplianceRegisterReport::generate(records, site, context);
+    }
+    PdfViewerPage* open(const QString& path, QVariantMap more = {}) {
+        more.insert(QStringLiteral("path"), path);
+        navigator()->pushNamed(QStringLiteral("/pdf_viewer"), more);
         auto* page = topAs<PdfViewerPage>();
         EXPECT_NE(page, nullptr);
         QTest::qWait(50);  // laid out
@@ -43,71 +81,70 @@ protected:
         QScrollBar* bar = page->view()->verticalScrollBar();
         return double(bar->maximum() + bar->pageStep()) / page->pageCount();
     }
-    // The share of a page's pixels that carry ink.
-    static double ink(const QImage& image) {
-        qint64 dark = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                if (qGray(image.pixel(x, y)) < 128 && qAlpha(image.pixel(x, y)) > 128) ++dark;
-            }
-        }
-        return double(dark) / (qint64(image.width()) * image.height());
-    }
-    QString twoPagePdf() {
-        QString path = tempPath(QStringLiteral("two pages.pdf"));
-        QPdfWriter writer(path);
-        QPainter painter(&writer);
-        painter.drawText(100, 100, QStringLiteral("first"));
-        writer.newPage();
-        painter.drawText(100, 100, QStringLiteral("second"));
-        painter.end();
-        return path;
-    }
 };
 
-TEST_F(PdfViewerPageTest, ShowsEveryPageOfTheFile) {
-    QString path = twoPagePdf();
-    QByteArray before = testing::readFile(path);
-    navigator()->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", path}});
-    auto* page = topAs<PdfViewerPage>();
+TEST_F(PdfViewerPageTest, ShowsEveryPageOfAReportWrittenInThisRun) {
+    const QString path = keptRegister(100);
+    const QByteArray before = testing::readFile(path);
+    PdfViewerPage* page = open(path, {{"report", "Appliance Register"}});
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->failure(), QString());
-    EXPECT_EQ(page->pageCount(), 2);
-    EXPECT_NE(named(QStringLiteral("PDF pages")), nullptr);
-    EXPECT_NE(named(QStringLiteral("PDF Preview")), nullptr);
+    EXPECT_EQ(page->pageCount(), pdfTextPages(path).size());
+    EXPECT_GE(page->pageCount(), 3);
+    // The pane carries the report's name; the title line names it with the page shown.
+    EXPECT_EQ(named(QStringLiteral("Appliance Register")), page->view());
+    const QString title =
+        QStringLiteral("Appliance Register — Page 1 of %1").arg(page->pageCount());
+    EXPECT_EQ(page->title(), title);
+    EXPECT_NE(named(title), nullptr);
+    EXPECT_TRUE(_openedDocuments.isEmpty());
     click(QStringLiteral("Back"));
     EXPECT_EQ(navigator()->depth(), 1);
     EXPECT_EQ(testing::readFile(path), before);
+
+    // Without a name given, the report is named by the title its file gives itself.
+    page = open(path);
+    EXPECT_EQ(page->reportName(), QStringLiteral("Appliance Register Report"));
 }
 
-TEST_F(PdfViewerPageTest, AFileThatCannotBeShownIsNamedInPlaceOfThePages) {
+TEST_F(PdfViewerPageTest, AnyOtherPdfGoesToTheSystemsViewer) {
     struct Case {
         QString path;
-        const char* expected;
+        bool viewer;  // the system has a PDF viewer
+        const char* shown;
+        bool handedOver;
     };
     const Case cases[] = {
-        {tempPath(QStringLiteral("gone.pdf")), "Could not show gone.pdf: the file does not exist."},
-        {file(QStringLiteral("notes.pdf"), "this is not a PDF"),
-         "Could not show notes.pdf: the file is not a PDF document or is damaged."},
+        {file(QStringLiteral("older.pdf"), "%PDF-1.4 from another run"), true,
+         "older.pdf was opened in the system's PDF viewer.", true},
+        {file(QStringLiteral("notes.pdf"), "%PDF-1.4"), false,
+         "Could not show notes.pdf: this system has no program set up to open PDF files.", true},
+        {tempPath(QStringLiteral("gone.pdf")), true,
+         "Could not show gone.pdf: the file does not exist.", false},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        _systemHasPdfViewer = c.viewer;
+        _openedDocuments.clear();
         navigator()->pushNamed(QStringLiteral("/report_preview"), QVariantMap{{"pdfPath", c.path}});
         auto* page = topAs<PdfViewerPage>();
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->failure(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(page->failure(), QString::fromUtf8(c.shown));
         EXPECT_EQ(page->pageCount(), 0);
-        EXPECT_NE(named(QString::fromUtf8(c.expected)), nullptr);
+        EXPECT_EQ(_openedDocuments, c.handedOver ? QStringList{c.path} : QStringList());
+        EXPECT_NE(named(QString::fromUtf8(c.shown)), nullptr);
         EXPECT_FALSE(page->findChild<QWidget*>(QStringLiteral("toolBar"))->isVisible());
         navigator()->pop();
     }
 }
 
 TEST_F(PdfViewerPageTest, OpensWithTheFirstPageWholeAndCountsPagesWhileScrolling) {
-    PdfViewerPage* page = openPdf(numberedPdf(3));
-    QPdfView* view = page->view();
+    PdfViewerPage* page = open(keptRegister(100), {{"report", "Appliance Register"}});
+    const int count = page->pageCount();
+    ASSERT_EQ(count, 3);
+    PageView* view = page->view();
     // The first page shows whole: paper down the middle of the view, and the grey below its
-    // lower edge before the view ends (the old width-filling start made an A4 page about twice
-    // as tall as the view).
+    // lower edge before the view ends.
     const QImage shot = view->viewport()->grab().toImage();
     const int middle = shot.width() / 2;
     const int bottom = shot.height() - 1;
@@ -115,7 +152,6 @@ TEST_F(PdfViewerPageTest, OpensWithTheFirstPageWholeAndCountsPagesWhileScrolling
     EXPECT_EQ(shot.pixelColor(middle, bottom - 12), QColor(Qt::white));
     EXPECT_NE(shot.pixelColor(middle, bottom - 1), QColor(Qt::white));
     EXPECT_EQ(page->pagePosition(), QStringLiteral("Page 1 of 3"));
-    EXPECT_NE(named(QStringLiteral("Page 1 of 3")), nullptr);
     QScrollBar* bar = view->verticalScrollBar();
     const struct {
         double at;  // share of the scrolling
@@ -125,11 +161,48 @@ TEST_F(PdfViewerPageTest, OpensWithTheFirstPageWholeAndCountsPagesWhileScrolling
         bar->setValue(int(bar->maximum() * stop.at));
         QTest::qWait(20);
         EXPECT_EQ(page->pagePosition(), QString::fromUtf8(stop.shown)) << stop.at;
+        EXPECT_EQ(page->title(), QStringLiteral("Appliance Register — ") + stop.shown);
     }
+    // The keys of any viewer: End goes to the last page, Home back to the first.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(page->pagePosition(), QStringLiteral("Page 3 of 3"));
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(page->pagePosition(), QStringLiteral("Page 1 of 3"));
+}
+
+TEST_F(PdfViewerPageTest, PaintsOnlyThePagesInView) {
+    // A document of 2,000 pages, each one block that counts its painting.
+    std::atomic<int> draws{0};
+    auto pages = std::make_shared<layout::LaidOutPages>();
+    pages->pageSize = QSizeF(595.2756, 841.8898);
+    pages->info.title = QStringLiteral("Long Register — Site");
+    const auto block = std::make_shared<CountingBlock>(draws);
+    for (int i = 0; i < 2000; ++i) {
+        layout::PageLayout layout;
+        layout.content.push_back(layout::Placement{block, QRectF(24, 24, 547, 100)});
+        pages->pages.push_back(layout);
+    }
+    const QString path = tempPath(QStringLiteral("long.pdf"));
+    WrittenReports::keep(path, pages);
+    PdfViewerPage* page = open(path);
+    ASSERT_EQ(page->pageCount(), 2000);
+    EXPECT_EQ(page->title(), QStringLiteral("Long Register — Page 1 of 2000"));
+    page->view()->viewport()->grab();
+    EXPECT_GE(draws.load(), 1);
+    EXPECT_LE(draws.load(), 2);
+    // Deep in the document, only the pages about the one shown are painted.
+    draws = 0;
+    page->view()->showPage(1200);
+    QTest::qWait(20);
+    EXPECT_EQ(page->pagePosition(), QStringLiteral("Page 1201 of 2000"));
+    page->view()->viewport()->grab();
+    EXPECT_GE(draws.load(), 1);
+    EXPECT_LE(draws.load(), 3);
 }
 
 TEST_F(PdfViewerPageTest, ZoomButtonsScaleThePagesAndFitWidthFillsTheWidth) {
-    PdfViewerPage* page = openPdf(numberedPdf(2));
+    PdfViewerPage* page = open(keptRegister(60));
     const double whole = heightPerPage(page);
     struct Step {
         const char* button;
@@ -151,8 +224,10 @@ TEST_F(PdfViewerPageTest, ZoomButtonsScaleThePagesAndFitWidthFillsTheWidth) {
     EXPECT_GT(heightPerPage(page), whole * 1.2);
 }
 
-TEST_F(PdfViewerPageTest, PrintRendersTheChosenPagesOntoThePrinter) {
-    const QString source = numberedPdf(3);
+TEST_F(PdfViewerPageTest, PrintPaintsTheChosenPagesOnThePrinter) {
+    const QString source = keptRegister(100);
+    const QStringList original = pdfTextPages(source);
+    ASSERT_EQ(original.size(), 3);
     struct Case {
         const char* name;
         std::function<void(QPrinter&)> settings;
@@ -166,7 +241,7 @@ TEST_F(PdfViewerPageTest, PrintRendersTheChosenPagesOntoThePrinter) {
              p.setFromTo(2, 3);
          },
          {2, 3}},
-        {"the current page, at the printer's full resolution",
+        {"the current page, at a printer's full resolution",
          [](QPrinter& p) {
              p.setResolution(1200);
              p.setPrintRange(QPrinter::CurrentPage);
@@ -174,36 +249,29 @@ TEST_F(PdfViewerPageTest, PrintRendersTheChosenPagesOntoThePrinter) {
          {1}},
     };
     const QByteArray before = testing::readFile(source);
-    PdfViewerPage* page = openPdf(source);
-    QPdfDocument original;
-    ASSERT_EQ(original.load(source), QPdfDocument::Error::None);
+    PdfViewerPage* page = open(source);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = tempPath(QStringLiteral("printed %1.pdf").arg(c.name));
-        _printDialog->answers.push_back([&c, out](QPrinter& printer) {
+        QPageSize offered;
+        _printDialog->answers.push_back([&c, &offered, out](QPrinter& printer) {
+            offered = printer.pageLayout().pageSize();
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(out);
-            printer.setResolution(150);
             c.settings(printer);
             return true;
         });
         click(QStringLiteral("Print"));
         ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isPrinting(); }, 60000));
+        EXPECT_EQ(offered.id(), QPageSize::A4);
         EXPECT_EQ(message(), QStringLiteral("Printed %1 %2 on %3")
                                  .arg(c.pages.size())
                                  .arg(c.pages.size() == 1 ? "page" : "pages", out));
-        QPdfDocument printed;
-        ASSERT_EQ(printed.load(out), QPdfDocument::Error::None);
-        ASSERT_EQ(printed.pageCount(), c.pages.size());
+        // Each sheet carries its page, as text (vectors, not a picture of the page).
+        const QStringList printed = pdfTextPages(out);
+        ASSERT_EQ(printed.size(), c.pages.size());
         for (int i = 0; i < c.pages.size(); ++i) {
-            // Each sheet carries its page: ink in the same place as the original's.
-            const QSize size(210, 297);
-            const QImage want = original.render(c.pages[i] - 1, size);
-            const QImage got = printed.render(i, size);
-            const double top = ink(want.copy(0, 0, 210, 148));
-            EXPECT_GT(top, 0.01);
-            EXPECT_NEAR(ink(got.copy(0, 0, 210, 148)), top, top * 0.3) << i;
-            EXPECT_EQ(ink(got.copy(0, 160, 210, 137)), 0.0) << i;
+            EXPECT_EQ(printed[i], original[c.pages[i] - 1]) << i;
         }
     }
     EXPECT_EQ(_printDialog->opened.size(), 3);
@@ -212,16 +280,17 @@ TEST_F(PdfViewerPageTest, PrintRendersTheChosenPagesOntoThePrinter) {
 }
 
 TEST_F(PdfViewerPageTest, ACancelledPrintDialogPrintsNothing) {
-    PdfViewerPage* page = openPdf(numberedPdf(2));
+    PdfViewerPage* page = open(keptRegister(60));
     click(QStringLiteral("Print"));
     EXPECT_FALSE(page->isPrinting());
     EXPECT_EQ(_printDialog->opened.size(), 1);
     EXPECT_EQ(message(), QString());
 }
 
-TEST_F(PdfViewerPageTest, SaveACopyWritesTheWholeFileWhereTheUserSays) {
-    const QString source = numberedPdf(2);
-    PdfViewerPage* page = openPdf(source);
+TEST_F(PdfViewerPageTest, SaveACopyOffersTheJobsNameAndWritesTheWholeFile) {
+    const QString source = keptRegister(60);
+    const QString name = QStringLiteral("Harbour View - Appliance_Register_2024-03-05.pdf");
+    PdfViewerPage* page = open(source, {{"copyName", name}});
     const QString target = tempPath(QStringLiteral("copies/register copy.pdf"));
     ASSERT_TRUE(QDir().mkpath(tempPath(QStringLiteral("copies"))));
     const QString blocked = file(QStringLiteral("plain"), "x") + QStringLiteral("/copy.pdf");
@@ -230,13 +299,13 @@ TEST_F(PdfViewerPageTest, SaveACopyWritesTheWholeFileWhereTheUserSays) {
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isCopying(); }, 5000));
     EXPECT_EQ(testing::readFile(target), testing::readFile(source));
     EXPECT_EQ(message(), QStringLiteral("Saved a copy as ") + target);
-    EXPECT_EQ(_dialogs->saveSuggestions.value(0), QStringLiteral("numbered.pdf"));
+    EXPECT_EQ(_dialogs->saveSuggestions.value(0), name);
 
     // The next copy is offered in the folder of the last one.
     click(QStringLiteral("Save a copy"));
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isCopying(); }, 5000));
     EXPECT_EQ(_dialogs->saveSuggestions.value(1),
-              tempPath(QStringLiteral("copies")) + QStringLiteral("/numbered.pdf"));
+              tempPath(QStringLiteral("copies")) + QLatin1Char('/') + name);
     EXPECT_EQ(message(), QStringLiteral("Could not save a copy. ") + blocked +
                              QStringLiteral(": cannot be written (Not a directory)"));
 }

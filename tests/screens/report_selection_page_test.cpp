@@ -294,18 +294,6 @@ protected:
     }
     QString out() const { return tempPath(QStringLiteral("out")); }
     QString jobFolder() const { return out() + QStringLiteral("/S - 2024-03-05"); }
-    // Answers the next question asked in a window of its own with the button named `answer`;
-    // `asked` gets the question's title.
-    static void answerNextQuestion(const QString& answer, QString* asked) {
-        QTimer::singleShot(0, [answer, asked] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            *asked = box->windowTitle();
-            for (QAbstractButton* b : box->buttons()) {
-                if (b->text() == answer) b->click();
-            }
-        });
-    }
     // True once no work of the window is left running.
     static bool workEnded() { return QThreadPool::globalInstance()->waitForDone(10000); }
     // Nothing the stopped Save ALL made is left: no job folder, no report files.

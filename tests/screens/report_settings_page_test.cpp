@@ -116,12 +116,43 @@ TEST_F(ReportSettingsPageTest, BackDropsEditsAndPicks) {
     QTest::keyClicks(field(QStringLiteral("Company Name")), QStringLiteral(" and more"));
     pickLogo(page, QStringLiteral("Company logo, click to change"));
     EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(image("BMP")));
+    // Unsaved changes are not dropped without asking: first the user keeps editing.
+    QString asked;
+    answerNextQuestion(QStringLiteral("Keep editing"), &asked);
     click(QStringLiteral("Back"));
+    EXPECT_EQ(asked, QStringLiteral("Discard changes?"));
+    ASSERT_EQ(navigator()->top(), page);
+    EXPECT_EQ(field(QStringLiteral("Company Name"))->text(), QStringLiteral("Kept and more"));
+    asked.clear();
+    answerNextQuestion(QStringLiteral("Discard"), &asked);
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(asked, QStringLiteral("Discard changes?"));
+    EXPECT_NE(navigator()->top(), page);
     EXPECT_EQ(stored("companyName"), QStringLiteral("Kept"));
     EXPECT_EQ(testing::readFile(logoPath()), logo);
     ReportSettingsPage* again = open();
     EXPECT_EQ(field(QStringLiteral("Company Name"))->text(), QStringLiteral("Kept"));
     EXPECT_EQ(again->logoBytes(), std::optional<QByteArray>(logo));
+    // Nothing changed: nothing to ask.
+    EXPECT_FALSE(again->hasUnsavedChanges());
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(navigator()->depth(), 1);
+}
+
+TEST_F(ReportSettingsPageTest, ClosingTheWindowWithUnsavedChangesAsksToo) {
+    ReportSettingsPage* page = open();
+    QTest::keyClicks(field(QStringLiteral("Phone Number")), QStringLiteral("0800"));
+    QString asked;
+    answerNextQuestion(QStringLiteral("Keep editing"), &asked);
+    EXPECT_FALSE(navigator()->close());
+    EXPECT_EQ(asked, QStringLiteral("Discard changes?"));
+    EXPECT_TRUE(navigator()->isVisible());
+    EXPECT_EQ(navigator()->top(), page);
+    asked.clear();
+    answerNextQuestion(QStringLiteral("Discard"), &asked);
+    EXPECT_TRUE(navigator()->close());
+    EXPECT_EQ(asked, QStringLiteral("Discard changes?"));
+    EXPECT_EQ(stored("phoneNumber"), QStringLiteral("<absent>"));
 }
 
 TEST_F(ReportSettingsPageTest, ALogoThatCannotBeWrittenIsReportedAndTheScreenStays) {
@@ -227,6 +258,8 @@ TEST_F(ReportSettingsPageTest, TheDialogOffersOnlyFormatsThatPrintAndOpensWhereT
         if (bytes.isEmpty()) continue;
         EXPECT_NO_THROW(layout::decodeImage(bytes));
     }
+    QString asked;
+    answerNextQuestion(QStringLiteral("Discard"), &asked);  // the picked logo is not kept
     click(QStringLiteral("Back"));
     restartStore();
     open();

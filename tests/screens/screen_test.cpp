@@ -1,8 +1,15 @@
 #include "screen_test.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
 
+#include "pages/location_saver.h"
 #include "pages/main.h"
+#include "widgets/document_opener.h"
 #include "widgets/folder_opener.h"
 
 namespace qr::testing {
@@ -62,6 +69,10 @@ void ScreenTest::SetUp() {
         _openedFolders.append(folder);
         return true;
     });
+    platform::setDocumentOpener([this](const QString& path) {
+        _openedDocuments.append(path);
+        return _systemHasPdfViewer;
+    });
     _navigator.reset(buildScreens());
     _navigator->resize(900, 700);
     _navigator->show();
@@ -72,9 +83,14 @@ void ScreenTest::TearDown() {
     _navigator.reset();
     // Pages popped during the test are deleted later; let that happen inside the test.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Location edits the closed editors left to write are written into this test's folder,
+    // not into the next test's.
+    LocationSaver::finishAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     platform::FileDialogs::setShared(nullptr);
     platform::PrintDialog::setShared(nullptr);
     platform::setFolderOpener({});
+    platform::setDocumentOpener({});
     IsolatedTest::TearDown();
 }
 
@@ -125,6 +141,64 @@ QStringList ScreenTest::tabOrder() const {
         }
     } while (w != page);
     return names;
+}
+
+namespace {
+
+// The first shown object under `root` named `name` that `fits` (depth first).
+QAccessibleInterface* findShown(QAccessibleInterface* root, const QString& name,
+                                const std::function<bool(QAccessibleInterface*)>& fits) {
+    if (!root || root->state().invisible) return nullptr;
+    if (root->text(QAccessible::Name) == name && fits(root)) return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface* found = findShown(root->child(i), name, fits)) return found;
+    }
+    return nullptr;
+}
+
+bool pressable(QAccessibleInterface* object) {
+    return object->actionInterface() && object->actionInterface()->actionNames().contains(
+                                            QAccessibleActionInterface::pressAction());
+}
+
+}  // namespace
+
+QAccessibleInterface* ScreenTest::accessible(const QString& name) const {
+    QAccessibleInterface* found =
+        findShown(QAccessible::queryAccessibleInterface(_navigator->window()), name,
+                  [](QAccessibleInterface*) { return true; });
+    EXPECT_NE(found, nullptr) << "nothing in the accessibility tree is named "
+                              << name.toStdString();
+    return found;
+}
+
+void ScreenTest::pressAccessible(const QString& name) const {
+    QAccessibleInterface* control =
+        findShown(QAccessible::queryAccessibleInterface(_navigator->window()), name, pressable);
+    ASSERT_NE(control, nullptr) << "nothing named " << name.toStdString() << " can be pressed";
+    control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A button pressed so shows the press for a moment before it acts.
+    QTest::qWait(150);
+}
+
+void ScreenTest::setTextAccessible(const QString& name, const QString& text) const {
+    QAccessibleInterface* field = findShown(
+        QAccessible::queryAccessibleInterface(_navigator->window()), name,
+        [](QAccessibleInterface* object) { return object->editableTextInterface() != nullptr; });
+    ASSERT_NE(field, nullptr) << "nothing named " << name.toStdString() << " takes text";
+    const int length = field->textInterface() ? field->textInterface()->characterCount() : 0;
+    field->editableTextInterface()->replaceText(0, length, text);
+}
+
+void ScreenTest::answerNextQuestion(const QString& answer, QString* asked) {
+    QTimer::singleShot(0, [answer, asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        *asked = box->windowTitle();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == answer) b->click();
+        }
+    });
 }
 
 QString ScreenTest::file(const QString& name, const QByteArray& bytes) const {

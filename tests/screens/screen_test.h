@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -77,6 +78,17 @@ protected:
     QString message() const;
     /// The accessible names of the top screen's keyboard-reachable controls, in tab order.
     QStringList tabOrder() const;
+    /// The object of the window's accessibility tree named `name` and shown, as a screen reader
+    /// or a test robot finds it (depth first); fails the test when there is none.
+    QAccessibleInterface* accessible(const QString& name) const;
+    /// Presses the control named `name` through the accessibility interface, as assistive
+    /// tools do, and lets the press happen.
+    void pressAccessible(const QString& name) const;
+    /// Sets the text of the field named `name` through the accessibility interface.
+    void setTextAccessible(const QString& name, const QString& text) const;
+    /// Answers the next question asked in a window of its own (see askToConfirm) with the
+    /// button named `answer`; `asked` gets the question's title.
+    static void answerNextQuestion(const QString& answer, QString* asked);
     /// Writes `bytes` to a file in the temporary folder and returns its path.
     QString file(const QString& name, const QByteArray& bytes) const;
 
@@ -84,6 +96,9 @@ protected:
     std::shared_ptr<FakePrintDialog> _printDialog;
     /// The folders "Open folder" asked the desktop to show.
     QStringList _openedFolders;
+    /// The files handed to the desktop's PDF viewer, and whether it has one.
+    QStringList _openedDocuments;
+    bool _systemHasPdfViewer = true;
     std::unique_ptr<Navigator> _navigator;
 };
 

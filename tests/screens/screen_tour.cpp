@@ -1,61 +1,95 @@
 // Opens every screen of the program with sample data and saves a picture of each at the
-// smallest window size and at a wide one, for looking over the screens by eye:
-//   screen_tour OUTPUT_FOLDER [EXPORT.csv]
-// With an export (bench/gen_export makes realistic ones), the job screens show that export.
-// Run it under a real display (or Xvfb) to see the desktop's own fonts and rendering.
+// given window sizes, for looking over the screens by eye:
+//   screen_tour OUTPUT_FOLDER [EXPORT.csv] [--sizes SIZE,...]
+// A SIZE is WIDTHxHEIGHT in logical pixels, "first" (the size the window opens at on this
+// screen) or "screen" (the screen's whole free area, as a maximised window); by default those
+// of QR_TOUR_SIZES, else 900x700,1600x900. Pictures are in the screen's pixels, so under
+// QT_SCALE_FACTOR=1.5 a "screen" picture of a 1920 × 1080 display is 1920 pixels wide. With an
+// export (bench/gen_export makes realistic ones), the job screens show that export. Run it under a
+// real display (or Xvfb) to see the desktop's own fonts and rendering.
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "core/csv/csv_parser.h"
 #include "pages/check_data_page.h"
 #include "pages/column_match_page.h"
+#include "pages/csv_picker_page.h"
 #include "pages/csv_preview_page.h"
 #include "pages/location_editor_page.h"
 #include "pages/main.h"
 #include "pages/report_selection_page.h"
 #include "pages/route_arguments.h"
+#include "pages/site_details_page.h"
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
 #include "reports/layout/font_choice.h"
+#include "widgets/document_opener.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
 #include "widgets/navigator.h"
+#include "widgets/window_setup.h"
 
 namespace {
 
-// The window sizes each screen is pictured at: QR_TOUR_SIZES ("910x512,1280x720", the screens
-// of 1366 × 768 and 1920 × 1080 at a scale of 1.5), else the smallest and a wide one.
-QList<QSize> tourSizes() {
-    QList<QSize> sizes;
-    for (const QString& size :
-         qEnvironmentVariable("QR_TOUR_SIZES").split(',', Qt::SkipEmptyParts)) {
-        const QStringList wh = size.split('x');
-        if (wh.size() == 2) sizes.append(QSize(wh[0].toInt(), wh[1].toInt()));
-    }
-    return sizes.isEmpty() ? QList<QSize>{QSize(900, 700), QSize(1600, 900)} : sizes;
+QList<QSize> tourSizes;
+
+// "_1366x768", with "@1.5x" when the screen scales.
+QString sizeSuffix(const QWidget* window) {
+    QString suffix = QStringLiteral("_%1x%2").arg(window->width()).arg(window->height());
+    const qreal ratio = window->devicePixelRatioF();
+    if (ratio != 1.0) suffix += QStringLiteral("@%1x").arg(ratio);
+    return suffix;
+}
+
+void grabTo(QWidget* window, const QString& folder, const QString& name) {
+    const QString file = folder + QLatin1Char('/') + name + sizeSuffix(window) + ".png";
+    window->grab().save(file);
+    std::printf("%s\n", qPrintable(file));
 }
 
 void save(QWidget* window, const QString& folder, const QString& name) {
-    for (QSize size : tourSizes()) {
+    for (QSize size : tourSizes) {
         window->resize(size);
         QTest::qWait(150);
-        QString file = QStringLiteral("%1/%2_%3x%4.png")
-                           .arg(folder, name)
-                           .arg(size.width())
-                           .arg(size.height());
-        window->grab().save(file);
-        std::printf("%s\n", qPrintable(file));
+        grabTo(window, folder, name);
     }
+}
+
+// The whole screen, for what lies outside the window (a question in a window of its own).
+void grabScreen(QWidget* window, const QString& folder, const QString& name) {
+    const QString file = folder + QLatin1Char('/') + name + sizeSuffix(window) + ".png";
+    window->screen()->grabWindow(0).save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+QList<QSize> parseSizes(const QString& list, const QWidget& window) {
+    QList<QSize> sizes;
+    const QRect available = window.screen()->availableGeometry();
+    for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (item == QLatin1String("first")) {
+            sizes.append(qr::firstWindowSize(available, QMargins()));
+        } else if (item == QLatin1String("screen")) {
+            sizes.append(available.size());
+        } else {
+            const QStringList wh = item.split(QLatin1Char('x'));
+            sizes.append(QSize(wh.value(0).toInt(), wh.value(1).toInt()));
+        }
+    }
+    return sizes;
 }
 
 QString writeSamples(const QString& dir) {
@@ -66,7 +100,19 @@ QString writeSamples(const QString& dir) {
     painter.end();
     QFile csv(dir + QStringLiteral("/job.csv"));
     csv.open(QIODevice::WriteOnly);
-    csv.write("Tag,Site,Building,Room\n1,Depot,Main,Office\n2,Depot,Main,Kitchen\n");
+    csv.write(
+        "Test ID,Date,Site,Building,Room,Appliance,Result,Tester Name\n"
+        "1,05/03/2024,Depot,Admin Building,Kitchen,Kettle,Pass,Ann\n"
+        "2,05/03/2024,Depot,Admin Building,Office,Lamp,Fail,Ann\n"
+        "3,06/03/2024,Depot,Workshop,Store,Drill,Pass,Bob\n");
+    // Known columns beside others in other words.
+    QFile partial(dir + QStringLiteral("/partial.csv"));
+    partial.open(QIODevice::WriteOnly);
+    partial.write(
+        "Tag ID,Equipment Description,Manufacturer,Building Name,Room Name,Test Date,"
+        "Retest Interval,Engineer,Failure Reason,Result,Visual\n"
+        "T1,Kettle,Breville,Main,Kitchen,05/03/2024,12,Ann Lee,,Pass,ok\n"
+        "T2,Heater,Dimplex,Main,Office,05/03/2024,24,Ann Lee,Cracked plug,Fail,ok\n");
     QFile foreign(dir + QStringLiteral("/foreign.csv"));
     foreign.open(QIODevice::WriteOnly);
     foreign.write(
@@ -81,29 +127,55 @@ QString writeSamples(const QString& dir) {
     return dir;
 }
 
-// Answers every folder dialog with one folder.
-class FolderAnswer : public qr::platform::QtFileDialogs {
+// Answers every folder dialog with one folder, and the CSV dialog with given files.
+class TourDialogs : public qr::platform::QtFileDialogs {
 public:
-    explicit FolderAnswer(QString folder) : _folder(std::move(folder)) {}
+    explicit TourDialogs(QString folder) : _folder(std::move(folder)) {}
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return _folder; }
+    QStringList openCsvFiles(QWidget*, const QString&) override { return csvAnswer; }
+    QStringList csvAnswer;
 
 private:
     QString _folder;
 };
 
-void clickNamed(qr::Navigator* navigator, const QString& name) {
+QWidget* namedOnTop(qr::Navigator* navigator, const QString& name) {
     for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
-        if (w->accessibleName() == name && w->isVisible()) {
-            QTest::mouseClick(w, Qt::LeftButton);
-            return;
-        }
+        if (w->accessibleName() == name && w->isVisible()) return w;
     }
     std::fprintf(stderr, "no control named %s\n", qPrintable(name));
+    return nullptr;
+}
+
+void clickNamed(qr::Navigator* navigator, const QString& name) {
+    if (QWidget* w = namedOnTop(navigator, name)) QTest::mouseClick(w, Qt::LeftButton);
 }
 
 bool waitForTop(qr::Navigator* navigator, const char* name, int ms = 30000) {
     return QTest::qWaitFor([&] { return navigator->top()->objectName() == QLatin1String(name); },
                            ms);
+}
+
+// A drag of `files` from a file manager held over `target`.
+void dragOver(QWidget* target, const QStringList& files) {
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data->setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    delete data;
+}
+
+void dropOn(QWidget* target, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
 }
 
 // What the job's check found in a messy export, then the report selection's way back to it.
@@ -138,10 +210,40 @@ void tourCheck(QWidget* window, qr::Navigator* navigator, const QString& out, co
     save(window, out, QStringLiteral("check_data_review"));
 }
 
+// The picker: empty, with a drag held over it, with files (the keyboard on Continue), and
+// with a file gone since it was picked.
+void tourPicker(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& dir,
+                TourDialogs& dialogs) {
+    navigator->goHome();
+    clickNamed(navigator, QStringLiteral("Create New Report"));
+    save(window, out, QStringLiteral("csv_picker_empty"));
+    QWidget* picker = navigator->top();
+    QStringList files;
+    for (int i = 1; i <= 8; ++i) files << dir + QStringLiteral("/export_%1.csv").arg(i);
+    dragOver(picker, files);
+    save(window, out, QStringLiteral("csv_picker_drop"));
+    dropOn(picker, files);
+    save(window, out, QStringLiteral("csv_picker_files"));
+
+    // Picked with the dialog (the keyboard then on Continue); one is deleted before Continue.
+    navigator->pop();
+    clickNamed(navigator, QStringLiteral("Create New Report"));
+    const QString gone = dir + QStringLiteral("/site-b-afternoon.csv");
+    QFile::copy(dir + QStringLiteral("/job.csv"), gone);
+    dialogs.csvAnswer = {dir + QStringLiteral("/job.csv"), gone};
+    clickNamed(navigator, QStringLiteral("Select CSV Files"));
+    save(window, out, QStringLiteral("csv_picker_picked"));
+    QFile::remove(gone);
+    auto* page = qobject_cast<qr::CsvPickerPage*>(navigator->top());
+    clickNamed(navigator, QStringLiteral("Continue"));
+    (void)QTest::qWaitFor([&] { return !page->isMerging(); }, 10000);
+    save(window, out, QStringLiteral("csv_picker_missing"));
+    navigator->goHome();
+}
+
 // The job screens: preview, location editor (one room renamed), report selection, a report
 // in the preview, Save ALL while it writes, and home after it.
-void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& csv,
-             const QString& dir) {
+void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& csv) {
     navigator->pushNamed(QStringLiteral("/csv_preview"), QStringList{csv});
     auto* preview = qobject_cast<qr::CsvPreviewPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !preview->isLoading(); }, 30000);
@@ -150,10 +252,14 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     (void)QTest::qWaitFor([&] { return navigator->top()->findChild<QLabel*>() != nullptr; }, 5000);
     save(window, out, QStringLiteral("csv_preview_empty"));
 
-    auto rows = std::make_shared<qr::Rows>(qr::CsvParser::parseCsv(csv));
-    navigator->pushNamed(QStringLiteral("/location_editor"),
-                         QVariantMap{{"rows", QVariant::fromValue(rows)}, {"csvPath", csv}});
+    navigator->pushNamed(QStringLiteral("/site_details"), QStringList{csv});
+    save(window, out, QStringLiteral("site_details"));
+    clickNamed(navigator, QStringLiteral("Next"));
+    // Straight after the click: the export is still being read.
+    grabTo(window, out, QStringLiteral("site_details_next_busy"));
+    (void)waitForTop(navigator, "LocationEditorPage");
     auto* editor = qobject_cast<qr::LocationEditorPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !editor->isSaving(); }, 30000);
     save(window, out, QStringLiteral("location_editor"));
     QTest::keyClicks(editor->filter(), QStringLiteral("o"));
     save(window, out, QStringLiteral("location_editor_filtered"));
@@ -163,51 +269,91 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     QTest::keyClick(room, Qt::Key_End);
     QTest::keyClicks(room, QStringLiteral(" east"));
     (void)QTest::qWaitFor([&] { return editor->justSaved(); }, 10000);
-    window->grab().save(out + QStringLiteral("/location_editor_saved.png"));
+    grabTo(window, out, QStringLiteral("location_editor_saved"));
     QTest::keyClicks(room, QStringLiteral(" wing"));
     editor->next();
     // Straight after the click: the save it waits for has not ended yet.
-    window->grab().save(out + QStringLiteral("/location_editor_next_busy.png"));
+    grabTo(window, out, QStringLiteral("location_editor_next_busy"));
     (void)waitForTop(navigator, "ReportSelectionPage");
     auto* selection = qobject_cast<qr::ReportSelectionPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !selection->isLoading(); }, 30000);
     save(window, out, QStringLiteral("report_selection"));
+    navigator->showMessage(QStringLiteral("Could not save all reports. /media/usb/Jobs: the folder "
+                                          "could not be created (Read-only file system)"),
+                           qr::MessageBar::Kind::Error);
+    save(window, out, QStringLiteral("report_selection_error"));
+    navigator->messageBar()->dismissSticky();
     clickNamed(navigator, QStringLiteral("Appliance Register"));
     QTest::qWait(100);
-    window->grab().save(out + QStringLiteral("/report_selection_busy.png"));
+    grabTo(window, out, QStringLiteral("report_selection_busy"));
     (void)waitForTop(navigator, "PdfViewerPage");
     QTest::qWait(800);
     save(window, out, QStringLiteral("report_preview"));
     navigator->pop();
-    qr::platform::FileDialogs::setShared(std::make_shared<FolderAnswer>(dir));
     clickNamed(navigator, QStringLiteral("Save ALL Reports"));
-    QTest::qWait(900);
-    window->grab().save(out + QStringLiteral("/save_all_progress.png"));
+    QTest::qWait(300);
+    grabTo(window, out, QStringLiteral("save_all_progress"));
     (void)waitForTop(navigator, "HomePage", 120000);
     save(window, out, QStringLiteral("home_after_save_all"));
-    qr::platform::FileDialogs::setShared(nullptr);
+    navigator->messageBar()->dismissSticky();
+}
+
+// Report settings: the form, a refused logo, and the question on going back with changes.
+void tourSettings(QWidget* window, qr::Navigator* navigator, const QString& out) {
+    navigator->goHome();
+    clickNamed(navigator, QStringLiteral("Report Settings"));
+    save(window, out, QStringLiteral("report_settings"));
+    navigator->showMessage(
+        QStringLiteral("This logo cannot be printed. /home/user/Pictures/logo.webp: "
+                       "the image data (5120 bytes) is not an image that can be "
+                       "read (Unsupported image format); use a PNG or JPEG file"),
+        qr::MessageBar::Kind::Error);
+    save(window, out, QStringLiteral("report_settings_refused"));
+    navigator->messageBar()->dismissSticky();
+    QLineEdit* company = navigator->top()->findChild<QLineEdit*>();
+    company->setFocus();
+    QTest::keyClicks(company, QStringLiteral(" Ltd"));
+    // The question is a window of its own: the screen is grabbed while it is asked.
+    QTimer::singleShot(400, window, [window, out] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        grabScreen(window, out, QStringLiteral("report_settings_discard"));
+        if (!box) return;
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == QLatin1String("Discard")) b->click();
+        }
+    });
+    clickNamed(navigator, QStringLiteral("Back"));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: screen_tour OUTPUT_FOLDER\n", stderr);
+    QStringList args = app.arguments().mid(1);
+    QString sizes = qEnvironmentVariable("QR_TOUR_SIZES", QStringLiteral("900x700,1600x900"));
+    if (int at = int(args.indexOf(QStringLiteral("--sizes"))); at >= 0) {
+        sizes = args.value(at + 1);
+        args.remove(at, 2);
+    }
+    if (args.isEmpty()) {
+        std::fputs("usage: screen_tour OUTPUT_FOLDER [EXPORT.csv] [--sizes SIZE,...]\n", stderr);
         return 2;
     }
-    QString out = QString::fromLocal8Bit(argv[1]);
+    QString out = args[0];
     QDir().mkpath(out);
     QTemporaryDir temp;
     QString dir = writeSamples(temp.path());
     qr::platform::setDocumentsPath(dir);
+    // A PDF this run did not write is handed to the desktop's viewer: none is started here.
+    qr::platform::setDocumentOpener([](const QString&) { return true; });
     qr::platform::KeyValueStore::setShared(std::make_shared<qr::platform::MemoryStore>());
     auto store = qr::platform::KeyValueStore::shared();
     store->set(QStringLiteral("site_last_name"), QStringLiteral("North Depot"));
     store->set(QStringLiteral("companyName"), QStringLiteral("Spark Testing Ltd"));
+    auto dialogs = std::make_shared<TourDialogs>(dir);
+    qr::platform::FileDialogs::setShared(dialogs);
 
     QWidget window;
-    window.setWindowTitle(QStringLiteral("quorvane_reports"));
     std::unique_ptr<QWidget> root = qr::main();
     auto* navigator = static_cast<qr::Navigator*>(root.get());
     auto* layout = new QVBoxLayout(&window);
@@ -215,68 +361,41 @@ int main(int argc, char** argv) {
     layout->addWidget(root.release());
     window.show();
     QTest::qWait(300);
+    // As the program opens it on this screen, before any size of the tour.
+    grabTo(&window, out, QStringLiteral("home_as_opened"));
     window.setMinimumSize(0, 0);
+    tourSizes = parseSizes(sizes, window);
 
     save(&window, out, QStringLiteral("home"));
-    navigator->goHome();
-    for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
-        if (w->accessibleName() == QLatin1String("Create New Report"))
-            QTest::mouseClick(w, Qt::LeftButton);
-    }
-    save(&window, out, QStringLiteral("csv_picker_empty"));
-    auto* picker = navigator->top();
-    QStringList files;
-    for (int i = 1; i <= 8; ++i) files << dir + QStringLiteral("/export_%1.csv").arg(i);
-    // Drop files as a file manager would.
-    QMimeData data;
-    QList<QUrl> urls;
-    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(picker, &enter);
-    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(picker, &drop);
-    save(&window, out, QStringLiteral("csv_picker_files"));
+    dragOver(navigator->top(), {dir + QStringLiteral("/job.csv")});
+    save(&window, out, QStringLiteral("home_drop"));
+    navigator->top()->findChild<QWidget*>(QStringLiteral("dropHighlight"))->hide();
+    tourPicker(&window, navigator, out, dir, *dialogs);
 
     navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/foreign.csv"});
     auto* match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match"));
-    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/job.csv"});
+    navigator->pushNamed(QStringLiteral("/column_match"), QStringList{dir + "/partial.csv"});
     match = qobject_cast<qr::ColumnMatchPage*>(navigator->top());
     (void)QTest::qWaitFor([&] { return !match->isLoading(); }, 10000);
     save(&window, out, QStringLiteral("column_match_partly_known"));
+    navigator->goHome();
     navigator->pushNamed(QStringLiteral("/site_details"), QStringList{dir + "/job.csv"});
-    save(&window, out, QStringLiteral("site_details"));
     // The smallest the window can be made: the form scrolls.
     window.resize(640, 480);
     QTest::qWait(150);
-    window.grab().save(out + QStringLiteral("/site_details_640x480.png"));
+    grabTo(&window, out, QStringLiteral("site_details_smallest"));
     navigator->showMessage(QStringLiteral("Could not read the CSV file. /data/job.csv: line 3 is "
                                           "not valid UTF-8"),
                            qr::MessageBar::Kind::Error);
     save(&window, out, QStringLiteral("site_details_error"));
-    navigator->messageBar()->hide();
+    navigator->messageBar()->dismissSticky();
     navigator->goHome();
     tourCheck(&window, navigator, out, dir);
     navigator->goHome();
-    tourJob(&window, navigator, out,
-            argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir + QStringLiteral("/job.csv"), dir);
-    navigator->goHome();
-    for (QWidget* w : navigator->top()->findChildren<QWidget*>()) {
-        if (w->accessibleName() == QLatin1String("Report Settings"))
-            QTest::mouseClick(w, Qt::LeftButton);
-    }
-    save(&window, out, QStringLiteral("report_settings"));
-    navigator->showMessage(
-        QStringLiteral("This logo cannot be printed. /home/user/Pictures/logo.webp: "
-                       "the image data (5120 bytes) is not an image that can be "
-                       "read (Unsupported image format); use a PNG or JPEG file"),
-        qr::MessageBar::Kind::Error);
-    save(&window, out, QStringLiteral("report_settings_refused"));
-    navigator->messageBar()->hide();
-    navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/sample.pdf"}});
-    save(&window, out, QStringLiteral("pdf_viewer"));
+    tourJob(&window, navigator, out, args.size() > 1 ? args[1] : dir + QStringLiteral("/job.csv"));
+    tourSettings(&window, navigator, out);
     navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/gone.pdf"}});
     save(&window, out, QStringLiteral("pdf_viewer_missing"));
     navigator->pushNamed(QStringLiteral("/report_selection"), QVariant());
@@ -284,5 +403,6 @@ int main(int argc, char** argv) {
     navigator->goHome();
     navigator->showMessage(QStringLiteral("Settings saved"));
     save(&window, out, QStringLiteral("home_settings_saved"));
+    qr::platform::FileDialogs::setShared(nullptr);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "pages/site_details_page.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include "pages/location_editor_page.h"
 #include "screen_test.h"
@@ -83,11 +84,23 @@ TEST_F(SiteDetailsPageTest, NextReadsOnlyTheFirstCsvAndOpensTheEditorWithItsRows
     const Rows* firstRows = editor->rows().get();
 
     click(QStringLiteral("Back"));
+    // Between a user's two clicks the event loop runs, and the screen left is gone.
+    const QPointer<LocationEditorPage> left(editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return left.isNull(); }));
     EXPECT_EQ(field(QStringLiteral("Site Name"))->text(), QStringLiteral("Depot"));
     click(QStringLiteral("Next"));
     ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
-    EXPECT_NE(topAs<LocationEditorPage>()->rows().get(), firstRows)
-        << "a second Next reads the file anew";
+    // The job's rows, as the editor left them: they are not read again.
+    EXPECT_EQ(topAs<LocationEditorPage>()->rows().get(), firstRows);
+}
+
+TEST_F(SiteDetailsPageTest, NextIsBusyFromTheClickUntilTheEditorOpens) {
+    open({csv(QStringLiteral("job.csv"), 3)});
+    QPushButton* next = button(QStringLiteral("Next"));
+    click(QStringLiteral("Next"));
+    EXPECT_TRUE(next->property("busy").toBool());
+    ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
+    EXPECT_FALSE(next->property("busy").toBool());
 }
 
 TEST_F(SiteDetailsPageTest, NextDoesNothingWithoutPaths) {

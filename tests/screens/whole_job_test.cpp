@@ -55,7 +55,10 @@ protected:
         ASSERT_GE(index, 0) << text.toStdString();
         QLineEdit* edit = list->fieldAt(index);
         ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->accessibleName(), QStringLiteral("%1 %2").arg(column).arg(index + 1));
+        // Named after its entry, and a room after its building too, as a screen reader says.
+        EXPECT_EQ(edit->accessibleName(),
+                  column.chopped(1) + QLatin1Char(' ') + text +
+                      (caption.isEmpty() ? QString() : QStringLiteral(", in ") + caption));
         enter(edit, typed);
     }
     // The text a PDF reader gets out of the file, or the empty text without one.
@@ -146,6 +149,113 @@ TEST_P(WholeJobTest, FromTheHomeScreenToASavedJob) {
         EXPECT_TRUE(fails.contains(QStringLiteral("Lamp"))) << fails.toStdString();
         EXPECT_FALSE(fails.contains(QStringLiteral("Kettle"))) << fails.toStdString();
     }
+}
+
+// The same road driven only through the accessibility interface, as a screen reader user or
+// voice control goes: nothing typed on a screen is lost by going back and on again.
+class NothingLostTest : public testing::ScreenTest {
+protected:
+    QString corrected() const { return docs() + QStringLiteral("/merged_corrected.csv"); }
+    QStringList savedRooms() const {
+        QStringList rooms;
+        for (const Row& row : CsvParser::parseCsv(corrected())) rooms.append(row.value("Room"));
+        return rooms;
+    }
+    // Home, the picker with the exports, site details, and on to the locations.
+    void startJob(const QStringList& exports) {
+        _dialogs->csvAnswers.push_back(exports);
+        pressAccessible(QStringLiteral("Create New Report"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
+        pressAccessible(QStringLiteral("Select CSV Files"));
+        pressAccessible(QStringLiteral("Continue"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    }
+    LocationEditorPage* nextToLocations() {
+        pressAccessible(QStringLiteral("Next"));
+        EXPECT_TRUE(waitForTop(QStringLiteral("LocationEditorPage")));
+        auto* editor = topAs<LocationEditorPage>();
+        if (editor) {
+            EXPECT_TRUE(QTest::qWaitFor([editor] { return !editor->isSaving(); }, 5000));
+        }
+        return editor;
+    }
+    QString title() const { return navigator()->window()->windowTitle(); }
+};
+
+TEST_F(NothingLostTest, BackAndOnAgainKeepsTheEditsAndANewJobStartsFresh) {
+    const QString exports =
+        file(QStringLiteral("visit.csv"), kHeader +
+                                              "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n"
+                                              "2,05/03/2024,Depot,Annex,Office,Lamp,Fail,Ann\n");
+    EXPECT_EQ(title(), QStringLiteral("Quorvane Reports"));
+    startJob({exports});
+    setTextAccessible(QStringLiteral("Site Name"), QStringLiteral("North Depot"));
+    EXPECT_EQ(title(), QStringLiteral("Quorvane Reports — North Depot"));
+    ASSERT_NE(nextToLocations(), nullptr);
+
+    // Renamed, and left at once: before the pause after which it would have been written.
+    setTextAccessible(QStringLiteral("Room KITCHEN, in MAIN"), QStringLiteral("staff kitchen"));
+    setTextAccessible(QStringLiteral("Building ANNEX"), QStringLiteral("annexe"));
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    EXPECT_EQ(title(), QStringLiteral("Quorvane Reports — North Depot"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return savedRooms().contains("STAFF KITCHEN"); }, 5000));
+
+    // On again with the same export: the editor shows what was typed, the file keeps it.
+    LocationEditorPage* editor = nextToLocations();
+    ASSERT_NE(editor, nullptr);
+    QAccessibleInterface* room = accessible(QStringLiteral("Room STAFF KITCHEN, in MAIN"));
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->text(QAccessible::Value), QStringLiteral("STAFF KITCHEN"));
+    EXPECT_NE(accessible(QStringLiteral("Room OFFICE, in ANNEXE")), nullptr);
+    EXPECT_EQ(savedRooms(), QStringList({"STAFF KITCHEN", "OFFICE"}));
+    const QByteArray written = testing::readFile(corrected());
+    EXPECT_TRUE(written.contains("ANNEXE")) << written.toStdString();
+
+    // Files picked anew are a new job: the locations as found.
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
+    pressAccessible(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    ASSERT_NE(nextToLocations(), nullptr);
+    EXPECT_NE(accessible(QStringLiteral("Room KITCHEN, in MAIN")), nullptr);
+    EXPECT_EQ(savedRooms(), QStringList({"KITCHEN", "OFFICE"}));
+
+    navigator()->goHome();
+    EXPECT_EQ(title(), QStringLiteral("Quorvane Reports"));
+}
+
+TEST_F(NothingLostTest, AnEditNotYetWrittenIsWrittenBeforeTheWindowCloses) {
+    startJob({file(QStringLiteral("visit.csv"),
+                   kHeader + "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n")});
+    ASSERT_NE(nextToLocations(), nullptr);
+    setTextAccessible(QStringLiteral("Tester ANN"), QStringLiteral("ann lee"));
+    // Closed at once, as Ctrl+Q or the title bar's close button does.
+    ASSERT_TRUE(navigator()->close());
+    const Rows rows = CsvParser::parseCsv(corrected());
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value(QStringLiteral("Tester Name")), QStringLiteral("ANN LEE"));
+}
+
+TEST_F(NothingLostTest, AnEditThatCannotBeWrittenIsNotLostInSilenceOnClosing) {
+    startJob({file(QStringLiteral("visit.csv"),
+                   kHeader + "1,05/03/2024,Depot,Main,Kitchen,Kettle,Pass,Ann\n")});
+    ASSERT_NE(nextToLocations(), nullptr);
+    ASSERT_TRUE(QFile::remove(corrected()));
+    ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
+    setTextAccessible(QStringLiteral("Tester ANN"), QStringLiteral("ann lee"));
+    QString asked;
+    answerNextQuestion(QStringLiteral("Stay"), &asked);
+    EXPECT_FALSE(navigator()->close());
+    EXPECT_EQ(asked, QStringLiteral("Quit without saving?"));
+    EXPECT_TRUE(navigator()->isVisible());
+    // Once it can be written, closing writes it.
+    ASSERT_TRUE(QDir(corrected()).removeRecursively());
+    EXPECT_TRUE(navigator()->close());
+    EXPECT_EQ(CsvParser::parseCsv(corrected()).value(0).value(QStringLiteral("Tester Name")),
+              QStringLiteral("ANN LEE"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOfEnteringText, WholeJobTest,

@@ -6,8 +6,6 @@
 #include <algorithm>
 
 #include "core/csv/csv_dialect.h"
-#include "core/locations/location_text.h"
-#include "core/records/appliance.h"
 #include "core/text_rules.h"
 #include "platform/errors.h"
 #include "platform/file_io.h"
@@ -17,119 +15,8 @@ namespace qr::columns {
 
 namespace {
 
-struct FieldInfo {
-    Field field;
-    const char* label;
-    const char* heading;  // what the known exports call the column
-    QStringList guesses;  // compact names of other exports' columns, most telling first
-};
-
-// The guesses are names seen in other packages' exports; a name that the record already
-// reads (such as "site") is left out, since such a column is never matched.
-const std::array<FieldInfo, kFieldCount>& fieldTable() {
-    static const std::array<FieldInfo, kFieldCount> table = {{
-        {Field::TestId,
-         "Test ID",
-         "Test ID",
-         {"assetid", "asset", "id", "assetno", "assetnumber", "itemid", "itemno", "itemnumber",
-          "equipmentid", "testno", "testnumber"}},
-        {Field::TagId, "Tag ID", "Tag ID", {"tag", "tagno", "tagnumber", "assettag", "barcode"}},
-        {Field::Date,
-         "Date",
-         "Date",
-         {"testdate", "lastfulltestdate", "lasttest", "lasttestdate", "dateoftest", "tested",
-          "inspectiondate"}},
-        {Field::Period,
-         "Period",
-         "Period",
-         {"retestmonths", "retestperiod", "interval", "retestinterval", "testinterval", "frequency",
-          "testfrequency", "periodmonths"}},
-        {Field::Site, "Site", "Site", {"sitename", "premises", "sitelocation"}},
-        {Field::Building, "Building", "Building", {"buildingname", "block"}},
-        {Field::Room,
-         "Room",
-         "Room",
-         {"locationname", "location", "area", "roomname", "roomno", "department"}},
-        {Field::Appliance,
-         "Appliance",
-         "Appliance",
-         {"assetdescription", "description", "item", "itemdescription", "appliancename",
-          "appliancedescription", "equipment", "equipmentdescription", "assetname"}},
-        {Field::Brand,
-         "Brand",
-         "Brand/Make",
-         {"assetmake", "make", "manufacturer", "brandname", "makemodel"}},
-        {Field::Result,
-         "Result",
-         "Result",
-         {"passfail", "status", "outcome", "testresult", "overallresult", "testoutcome",
-          "teststatus"}},
-        {Field::FailReason,
-         "Fail Reason",
-         "Fail Reason/Repair Note",
-         {"notes", "testnotes", "comments", "failreason", "failurereason", "remarks", "comment",
-          "note", "faultdescription"}},
-        {Field::RetestDate,
-         "Retest Date",
-         "Re-test Date",
-         {"nexttest", "duedate", "nextdue", "nexttestdue", "nextduedate", "retestdue",
-          "nexttestduedate"}},
-        {Field::Operator,
-         "Operator",
-         "Tester Name",
-         {"person", "engineer", "inspector", "technician", "operator", "engineername",
-          "inspectorname", "inspectedby"}},
-    }};
-    return table;
-}
-
-const FieldInfo& info(Field field) {
-    return fieldTable()[static_cast<size_t>(field)];
-}
 int at(Field field) {
     return static_cast<int>(field);
-}
-
-QStringList normalisedKeys(const QStringList& keys) {
-    QStringList out;
-    for (const QString& key : keys) {
-        QString norm = csv::normalizedKey(key);
-        if (!out.contains(norm)) out.append(norm);
-    }
-    return out;
-}
-
-// The keys under which a column already holds the field, in the order they are looked up.
-const QStringList& knownKeys(Field field) {
-    static const std::array<QStringList, kFieldCount> keys = [] {
-        std::array<QStringList, kFieldCount> k;
-        k[at(Field::TestId)] = Appliance::columnKeys(&Appliance::testId);
-        k[at(Field::TagId)] = Appliance::columnKeys(&Appliance::tagId);
-        k[at(Field::Date)] = Appliance::columnKeys(&Appliance::date);
-        k[at(Field::Period)] = Appliance::columnKeys(&Appliance::period);
-        k[at(Field::Site)] = normalisedKeys(location::kSiteKeys);
-        k[at(Field::Building)] = Appliance::columnKeys(&Appliance::building);
-        k[at(Field::Room)] = Appliance::columnKeys(&Appliance::room);
-        k[at(Field::Appliance)] = Appliance::columnKeys(&Appliance::applianceName);
-        k[at(Field::Brand)] = Appliance::columnKeys(&Appliance::brand);
-        k[at(Field::Result)] = Appliance::columnKeys(&Appliance::result);
-        k[at(Field::FailReason)] = Appliance::columnKeys(&Appliance::failReason);
-        k[at(Field::RetestDate)] = Appliance::columnKeys(&Appliance::retestDate);
-        // The reports read the operator, the location editor the tester; either will do.
-        k[at(Field::Operator)] = Appliance::columnKeys(&Appliance::operatorName);
-        for (const QString& key : normalisedKeys(location::kTesterKeys)) {
-            if (!k[at(Field::Operator)].contains(key)) k[at(Field::Operator)].append(key);
-        }
-        return k;
-    }();
-    return keys[at(field)];
-}
-
-bool readByItsName(const QString& key) {
-    static const QStringList locationKeys =
-        normalisedKeys(location::kSiteKeys + location::kBuildingKeys + location::kRoomKeys +
-                       location::kTesterKeys);
-    return Appliance::readsColumnKey(key) || locationKeys.contains(key);
 }
 
 // The columns for a message: each name quoted and cut short when it is very long (a file of
@@ -169,9 +56,10 @@ bool hasDataRows(const QByteArray& csv, const QString& path) {
     return found;
 }
 
-// "P" and "F", as some packages write results, in the words the reports count.
+// "P", "Passed", "F" and "Failed", as some packages write results, in the words the reports
+// count.
 QByteArray resultWord(QByteArrayView field) {
-    if (field.size() > 8) return field.toByteArray();
+    if (field.size() > 32) return field.toByteArray();  // no such word, however padded
     QString value = csv::cleanValue(QString::fromUtf8(field).remove(QLatin1Char('"')));
     QString read = resultAsRead(value);
     return read == value ? field.toByteArray() : read.toUtf8();
@@ -191,8 +79,9 @@ int findColumn(const ColumnSet& columns, const QString& name) {
     return index;
 }
 
-void applyHandMatches(const ColumnSet& columns, Match& match, const QList<HandMatch>& hand,
-                      const QString& source) {
+// Puts the hand-set matches on top of `match`; returns the columns set to be read as nothing.
+QList<int> applyHandMatches(const ColumnSet& columns, Match& match, const QList<HandMatch>& hand,
+                            const QString& source) {
     QList<int> handColumns;
     for (const HandMatch& h : hand) {
         int column = findColumn(columns, h.column);
@@ -218,146 +107,23 @@ void applyHandMatches(const ColumnSet& columns, Match& match, const QList<HandMa
     for (int& column : match) {
         if (handColumns.contains(column)) column = -1;
     }
+    QList<int> none;
     for (qsizetype i = 0; i < hand.size(); ++i) {
-        if (hand[i].field) match[at(*hand[i].field)] = handColumns[i];
-    }
-}
-
-QStringList matchWarnings(const QString& source, const ColumnSet& columns, const Match& match) {
-    QStringList lines;
-    for (int column = 0; column < columns.size(); ++column) {
-        QStringList fields;
-        for (Field field : allFields()) {
-            if (match[at(field)] == column) fields.append(fieldLabel(field));
+        if (hand[i].field) {
+            match[at(*hand[i].field)] = handColumns[i];
+        } else {
+            none.append(handColumns[i]);
         }
-        if (fields.isEmpty()) continue;
-        lines.append(QStringLiteral("%1: column \"%2\" read as %3")
-                         .arg(source, columns.names[column], fields.join(QStringLiteral(" and "))));
     }
-    return lines;
+    return none;
 }
 
 }  // namespace
-
-const std::array<Field, kFieldCount>& allFields() {
-    static const std::array<Field, kFieldCount> fields = [] {
-        std::array<Field, kFieldCount> f{};
-        for (int i = 0; i < kFieldCount; ++i) f[i] = fieldTable()[i].field;
-        return f;
-    }();
-    return fields;
-}
-
-QString fieldLabel(Field field) {
-    return QString::fromLatin1(info(field).label);
-}
-
-QString fieldHeading(Field field) {
-    return QString::fromLatin1(info(field).heading);
-}
-
-const QStringList& guessedNames(Field field) {
-    return info(field).guesses;
-}
-
-QString compactName(QStringView header) {
-    QString norm = csv::normalizedKey(header);
-    QString out;
-    out.reserve(norm.size());
-    for (QChar c : norm) {
-        if (c.isLetterOrNumber()) out.append(c);
-    }
-    return out;
-}
-
-std::optional<Field> fieldNamed(QStringView text) {
-    QString wanted = compactName(text);
-    if (wanted.isEmpty()) return std::nullopt;
-    for (const FieldInfo& f : fieldTable()) {
-        if (compactName(QString::fromLatin1(f.label)) == wanted ||
-            compactName(QString::fromLatin1(f.heading)) == wanted) {
-            return f.field;
-        }
-    }
-    return std::nullopt;
-}
-
-ColumnSet columnSet(QStringView headerLine) {
-    ColumnSet set;
-    for (const QString& raw : csv::splitLine(headerLine)) {
-        set.names.append(text::trimmed(raw));
-        set.keys.append(csv::normalizedKey(raw));
-        set.readAsIs.append(readByItsName(set.keys.last()));
-    }
-    for (Field field : allFields()) {
-        int column = -1;
-        for (const QString& key : knownKeys(field)) {
-            // Two columns of one key: the reader keeps the later one's values.
-            column = static_cast<int>(set.keys.lastIndexOf(key));
-            if (column >= 0) break;
-        }
-        set.held[at(field)] = column;
-    }
-    return set;
-}
-
-ColumnSet columnSetOfText(const QByteArray& csv, const QString& path) {
-    if (csv.isEmpty()) return {};
-    qsizetype end = 0;
-    while (end < csv.size() && csv[end] != '\n' && csv[end] != '\r') ++end;
-    QByteArrayView line(csv.constData(), end);
-    if (!fileio::isValidUtf8(line)) {
-        throw Error(path, QStringLiteral("line 1 is not valid UTF-8 text"));
-    }
-    return columnSet(QString::fromUtf8(line));
-}
-
-bool needsMatch(const ColumnSet& columns) {
-    return !columns.holds(Field::TestId) && !columns.holds(Field::TagId) &&
-           !columns.holds(Field::Appliance) && !columns.holds(Field::Result);
-}
 
 bool fileNeedsMatch(const QString& path) {
     std::optional<QByteArray> csv = fileio::readIfExists(path);
     if (!csv || csv->isEmpty()) return false;
     return needsMatch(columnSetOfText(*csv, path)) && hasDataRows(*csv, path);
-}
-
-Match emptyMatch() {
-    Match match;
-    match.fill(-1);
-    return match;
-}
-
-Match guessMatch(const ColumnSet& columns) {
-    Match match = emptyMatch();
-    QStringList compact;
-    for (const QString& name : columns.names) compact.append(compactName(name));
-    QList<bool> taken = columns.readAsIs;
-    for (Field field : allFields()) {
-        if (columns.holds(field)) continue;
-        for (const QString& name : guessedNames(field)) {
-            int column = -1;
-            for (int i = 0; i < columns.size() && column < 0; ++i) {
-                if (!taken[i] && compact[i] == name) column = i;
-            }
-            if (column >= 0) {
-                match[at(field)] = column;
-                taken[column] = true;
-                break;
-            }
-        }
-    }
-    return match;
-}
-
-bool identifiesItems(const ColumnSet& columns, const Match& match) {
-    auto has = [&](Field field) { return columns.holds(field) || match[at(field)] >= 0; };
-    return has(Field::TestId) || has(Field::TagId) || has(Field::Appliance) || has(Field::Result);
-}
-
-bool matchesAny(const Match& match) {
-    return std::any_of(match.begin(), match.end(), [](int column) { return column >= 0; });
 }
 
 QString storeKey(const ColumnSet& columns) {
@@ -398,8 +164,12 @@ void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, con
 
 QString resultAsRead(const QString& value) {
     QStringView v = text::trimmedView(value);
-    if (v.compare(QLatin1String("p"), Qt::CaseInsensitive) == 0) return QStringLiteral("Pass");
-    if (v.compare(QLatin1String("f"), Qt::CaseInsensitive) == 0) return QStringLiteral("Fail");
+    for (const char* pass : {"p", "passed"}) {
+        if (v.compare(QLatin1String(pass), Qt::CaseInsensitive) == 0) return QStringLiteral("Pass");
+    }
+    for (const char* fail : {"f", "failed"}) {
+        if (v.compare(QLatin1String(fail), Qt::CaseInsensitive) == 0) return QStringLiteral("Fail");
+    }
     return value;
 }
 
@@ -484,6 +254,7 @@ QList<QStringList> sampleValues(const QByteArray& csv, const QString& path, int 
 
 Proposal proposeMatch(const QString& path, const platform::KeyValueStore& store) {
     Proposal proposal;
+    proposal.path = path;
     proposal.csv = fileio::readIfExists(path).value_or(QByteArray());
     proposal.columns = columnSetOfText(proposal.csv, path);
     if (proposal.columns.size() == 0) return proposal;
@@ -510,21 +281,75 @@ std::optional<HandMatch> parseHandMatch(QStringView text) {
     return HandMatch{column, field};
 }
 
-QStringList matchMergedColumns(const QString& mergedPath, const QString& source,
-                               const QList<HandMatch>& hand, const platform::KeyValueStore& store) {
-    Proposal proposal = proposeMatch(mergedPath, store);
+bool offersMatch(const Proposal& proposal) {
     const ColumnSet& columns = proposal.columns;
-    if (columns.size() == 0 || (!needsMatch(columns) && hand.isEmpty())) return {};
-    if (!hasDataRows(proposal.csv, mergedPath)) return {};
+    if (columns.size() == 0 || !hasDataRows(proposal.csv, proposal.path)) return false;
+    return needsMatch(columns) || matchesAny(proposal.match);
+}
+
+QList<int> unreadColumns(const QByteArray& csv, const QString& path, const ColumnSet& columns,
+                         const Match& match, const QList<int>& decided) {
+    QList<bool> unread(columns.size(), false);
+    bool any = false;
+    for (int column = 0; column < columns.size(); ++column) {
+        unread[column] = !columns.readAsIs[column] && !decided.contains(column) &&
+                         std::find(match.begin(), match.end(), column) == match.end();
+        any = any || unread[column];
+    }
+    if (!any) return {};
+    // Only the columns that hold a value somewhere are worth a word.
+    const QList<QStringList> samples = sampleValues(csv, path, 1);
+    QList<int> out;
+    for (int column = 0; column < columns.size(); ++column) {
+        if (unread[column] && !samples.value(column).isEmpty()) out.append(column);
+    }
+    return out;
+}
+
+QStringList matchWarnings(const ColumnSet& columns, const Match& match,
+                          const ColumnSource& sourceOf) {
+    QStringList lines;
+    for (int column = 0; column < columns.size(); ++column) {
+        QStringList fields;
+        for (Field field : allFields()) {
+            if (match[at(field)] == column) fields.append(fieldLabel(field));
+        }
+        if (fields.isEmpty()) continue;
+        lines.append(QStringLiteral("%1: column \"%2\" read as %3")
+                         .arg(sourceOf(column), columns.names[column],
+                              fields.join(QStringLiteral(" and "))));
+    }
+    return lines;
+}
+
+QStringList unreadWarnings(const ColumnSet& columns, const QList<int>& unread,
+                           const ColumnSource& sourceOf) {
+    QStringList lines;
+    for (int column : unread) {
+        lines.append(QStringLiteral("%1: column \"%2\" is not read")
+                         .arg(sourceOf(column), columns.names[column]));
+    }
+    return lines;
+}
+
+SettledColumns matchMergedColumns(const QString& mergedPath, const QString& source,
+                                  const QList<HandMatch>& hand,
+                                  const platform::KeyValueStore& store) {
+    Proposal proposal = proposeMatch(mergedPath, store);
+    SettledColumns settled;
+    settled.columns = proposal.columns;
+    const ColumnSet& columns = settled.columns;
+    if (columns.size() == 0 || !hasDataRows(proposal.csv, mergedPath)) return settled;
     Match match = proposal.match;
-    applyHandMatches(columns, match, hand, source);
+    const QList<int> none = applyHandMatches(columns, match, hand, source);
     if (!identifiesItems(columns, match)) {
         throw NoItemColumns(source, QStringLiteral("no column could be read as Test ID, Tag ID, "
                                                    "Appliance or Result (its columns: %1)")
                                         .arg(quotedNames(columns)));
     }
-    writeMatchedCsv(mergedPath, proposal.csv, columns, match);
-    return matchWarnings(source, columns, match);
+    settled.unread = unreadColumns(proposal.csv, mergedPath, columns, match, none);
+    if (writeMatchedCsv(mergedPath, proposal.csv, columns, match)) settled.match = match;
+    return settled;
 }
 
 }  // namespace qr::columns

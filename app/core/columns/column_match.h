@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <array>
+#include <functional>
 #include <optional>
 
+#include "core/columns/column_fields.h"
+#include "core/columns/column_guess.h"
 #include "platform/errors.h"
 
 namespace qr::platform {
@@ -20,82 +22,9 @@ class KeyValueStore;
 // job runs as for a known export.
 namespace qr::columns {
 
-/// The fields a column can be matched to, in the order the match screen lists them.
-enum class Field {
-    TestId,
-    TagId,
-    Date,
-    Period,
-    Site,
-    Building,
-    Room,
-    Appliance,
-    Brand,
-    Result,
-    FailReason,
-    RetestDate,
-    Operator,
-};
-inline constexpr int kFieldCount = 13;
-
-/// Every field, in screen order.
-const std::array<Field, kFieldCount>& allFields();
-/// The name shown for a field: "Test ID", "Tag ID", "Date", … "Operator".
-QString fieldLabel(Field field);
-/// The heading a column matched to the field is given, as the known exports write it.
-QString fieldHeading(Field field);
-/// The field a user names: its label or its heading, in any case, spacing or punctuation
-/// ("test id", "TESTID", "Brand/Make"). Nothing for any other text.
-std::optional<Field> fieldNamed(QStringView text);
-/// The column names of other exports that are guessed as `field`, in the compact form that
-/// `compactName` gives (lower case, letters and digits only).
-const QStringList& guessedNames(Field field);
-/// A header reduced for guessing: the reader's normalised key with every other character that
-/// is not a letter or a digit dropped too, so "Retest (Months)" gives "retestmonths".
-QString compactName(QStringView header);
-
-/// The columns of a CSV header and what the program already reads from them.
-struct ColumnSet {
-    QStringList names;  ///< each column's header as written, trimmed (for the user)
-    QStringList keys;   ///< each column's normalised key, as the reader makes it
-    /// For each column: true when the record or the location editor reads it under its own
-    /// name. Such a column is never matched again.
-    QList<bool> readAsIs;
-    /// For each field, the column that already holds it under a known key, or -1.
-    std::array<int, kFieldCount> held{};
-
-    int size() const { return static_cast<int>(names.size()); }
-    bool holds(Field field) const { return held[static_cast<int>(field)] >= 0; }
-    /// The first column of this name (as written, trimmed), or -1.
-    int indexOf(const QString& name) const { return static_cast<int>(names.indexOf(name)); }
-};
-
-/// The column set of a header line as the reader splits it.
-ColumnSet columnSet(QStringView headerLine);
-/// The column set of the first line of a CSV text; an empty set for an empty text. Throws
-/// qr::Error naming `path` when that line is not valid UTF-8.
-ColumnSet columnSetOfText(const QByteArray& csv, const QString& path);
-
-/// True when the columns hold none of test ID or tag ID, appliance and result under a known
-/// key: the reports would come out empty without a match.
-bool needsMatch(const ColumnSet& columns);
 /// Reads the first line of the file at `path` and says whether it needs a match. A missing or
 /// empty file needs none. Throws qr::Error naming the file when it cannot be read.
 bool fileNeedsMatch(const QString& path);
-
-/// For each field, the column it is read from, or -1 for none. Fields the columns already
-/// hold under a known key are never part of a match (always -1).
-using Match = std::array<int, kFieldCount>;
-/// A match of no column.
-Match emptyMatch();
-/// The guess: for each field not already held, in field order, the first of its guessed names
-/// that a column not read as it is and not yet taken has (compared by `compactName`).
-Match guessMatch(const ColumnSet& columns);
-/// True when the match, with the columns' own known keys, gives test ID or tag ID,
-/// appliance or result: something to list each item by.
-bool identifiesItems(const ColumnSet& columns, const Match& match);
-/// True when the match reads at least one column.
-bool matchesAny(const Match& match);
 
 /// The store key a match of these columns is remembered under; the same for the same set of
 /// column names in any order.
@@ -108,14 +37,17 @@ std::optional<Match> rememberedMatch(const platform::KeyValueStore& store,
 /// store cannot save it.
 void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, const Match& match);
 
-/// A value of a matched result column as the reports get it: "P" and "F" (any case, around
-/// white space) are "Pass" and "Fail"; anything else is unchanged.
+/// A value of a matched result column as the reports get it: "P" and "Passed" are "Pass", "F"
+/// and "Failed" are "Fail" (any case, around white space); anything else is unchanged. A
+/// column the record reads as the result under its own name is never matched, so its values
+/// are read as written.
 QString resultAsRead(const QString& value);
 
 /// The CSV text with the match applied: each matched column first, in field order, under its
 /// field's heading, then every other column as it was, in its place; the data lines follow
-/// the same order, fields beyond the header stay at the end. "P" and "F" in a matched result
-/// column become "Pass" and "Fail". Line feeds end the lines as the merge writes them.
+/// the same order, fields beyond the header stay at the end. The values of a matched result
+/// column are written as `resultAsRead` reads them. Line feeds end the lines as the merge writes
+/// them.
 QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const ColumnSet& columns,
                           const Match& match);
 /// Writes the matched text of `csv` to `path` whole and atomically. A match of no column
@@ -131,6 +63,7 @@ QList<QStringList> sampleValues(const QByteArray& csv, const QString& path, int 
 /// What a job starts a match from: the file's text and columns, and the remembered match or,
 /// without one, the guess.
 struct Proposal {
+    QString path;  ///< the file the text was read from
     QByteArray csv;
     ColumnSet columns;
     Match match = emptyMatch();
@@ -138,6 +71,24 @@ struct Proposal {
 };
 /// The proposal for the file at `path` (a missing file reads as empty).
 Proposal proposeMatch(const QString& path, const platform::KeyValueStore& store);
+/// True when the proposal is worth showing the user: the export has data rows, and it needs a
+/// match or the remembered match or the guess reads some column.
+bool offersMatch(const Proposal& proposal);
+
+/// The columns of the CSV text that hold a value in some data line and that nothing reads:
+/// neither a known key nor `match`, and not one of `decided` (columns the user said are to be
+/// read as nothing). In column order.
+QList<int> unreadColumns(const QByteArray& csv, const QString& path, const ColumnSet& columns,
+                         const Match& match, const QList<int>& decided = {});
+
+/// The export a column of the merged header came from, for messages.
+using ColumnSource = std::function<QString(int column)>;
+/// One line per matched column: `po.csv: column "Asset Id" read as Test ID`.
+QStringList matchWarnings(const ColumnSet& columns, const Match& match,
+                          const ColumnSource& sourceOf);
+/// One line per column: `po.csv: column "Visual" is not read`.
+QStringList unreadWarnings(const ColumnSet& columns, const QList<int>& unread,
+                           const ColumnSource& sourceOf);
 
 /// One match set by hand: a column (its name as written) read as a field, or as none.
 struct HandMatch {
@@ -157,14 +108,22 @@ public:
     using Error::Error;
 };
 
-/// Matches the columns of the merged export at `mergedPath` for a job without a screen. When
-/// the export needs a match or `hand` sets some, the remembered match (else the guess), with
-/// the hand-set ones on top, is applied to the file; otherwise the file is left untouched.
-/// Returns one line per matched column, "<source>: column "Asset Id" read as Test ID", where
-/// `source` names the export the header came from. Throws qr::Error naming `source` when a
-/// hand-set column does not exist or cannot be matched, and NoItemColumns when no column can
-/// be read as test ID, tag ID, appliance or result (the error lists the columns).
-QStringList matchMergedColumns(const QString& mergedPath, const QString& source,
-                               const QList<HandMatch>& hand, const platform::KeyValueStore& store);
+/// The columns of a merged export as a job without a screen settled them.
+struct SettledColumns {
+    ColumnSet columns;           ///< the export's columns before the match
+    Match match = emptyMatch();  ///< what was applied; nothing matched: the file is untouched
+    QList<int> unread;           ///< columns holding values that nothing reads (see unreadColumns)
+};
+
+/// Matches the columns of the merged export at `mergedPath` for a job without a screen: the
+/// remembered match (else the guess), with the matches set by hand on top, is applied to the
+/// file when it reads any column; otherwise the file is left untouched. Columns set by hand to
+/// none are not counted among the unread ones. Throws qr::Error naming `source` (the export
+/// the header came from) when a hand-set column does not exist or cannot be matched, and
+/// NoItemColumns when no column can be read as test ID, tag ID, appliance or result (the
+/// error lists the columns).
+SettledColumns matchMergedColumns(const QString& mergedPath, const QString& source,
+                                  const QList<HandMatch>& hand,
+                                  const platform::KeyValueStore& store);
 
 }  // namespace qr::columns

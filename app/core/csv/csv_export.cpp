@@ -331,6 +331,10 @@ ExportNotes ExportNotes::of(const ExportText& text) {
     return notes;
 }
 
+void ExportNotes::noteHeader(const ExportText& text) {
+    if (text.hasHeader() && text.header().heldToItsLine) heldToLine.add(text.header().line);
+}
+
 void ExportNotes::note(const ExportText& text, const Record& record) {
     const RecordScan& scan = record.scan;
     if (scan.lines > 1) {

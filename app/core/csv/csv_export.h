@@ -134,6 +134,8 @@ struct ExportNotes {
 
     /// Notes for `text`, before its first record.
     static ExportNotes of(const ExportText& text);
+    /// Notes the header of `text` (a quote in it read to the end of its line).
+    void noteHeader(const ExportText& text);
     /// Notes one data record of `text`.
     void note(const ExportText& text, const Record& record);
     /// Adds the notes of a later part of the same file.

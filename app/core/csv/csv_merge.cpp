@@ -2,11 +2,11 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QHash>
 #include <QSet>
 #include <algorithm>
 #include <vector>
 
+#include "core/columns/column_placement.h"
 #include "core/csv/csv_dialect.h"
 #include "platform/documents_folder.h"
 #include "platform/file_io.h"
@@ -15,46 +15,44 @@ namespace qr {
 
 namespace {
 
-// The reader's key of each column of a header line.
-QStringList headerKeys(QByteArrayView header) {
-    QStringList keys;
-    const QString text = QString::fromUtf8(csv::withoutByteOrderMark(header));
-    for (const QString& name : csv::splitLine(text)) keys.append(csv::normalizedKey(name));
-    return keys;
-}
-
 // The columns of the merged file: the first file's, and the ones later files add at the end.
 class MergedColumns {
 public:
-    explicit MergedColumns(QByteArrayView header)
-        : _first(csv::withoutByteOrderMark(header).toByteArray()), _header(header.toByteArray()) {
-        const QStringList keys = headerKeys(header);
-        for (qsizetype i = 0; i < keys.size(); ++i) _index.insert(keys[i], int(i));
-        _count = int(keys.size());
+    MergedColumns(QByteArrayView header, const QString& file)
+        : _first(csv::withoutByteOrderMark(header).toByteArray()),
+          _header(header.toByteArray()),
+          _firstFile(file) {
+        QList<QByteArrayView> names;
+        csv::splitRaw(_first, names);
+        _count = int(names.size());
+        _sources = QStringList(names.size(), file);
     }
 
     const QByteArray& header() const { return _header; }
-    /// True when `header` is the first file's, a byte-order mark aside.
-    bool isFirstHeader(QByteArrayView header) const {
-        return csv::withoutByteOrderMark(header) == QByteArrayView(_first);
-    }
+    /// The export each column of the merged header came from.
+    const QStringList& sources() const { return _sources; }
 
-    // For each column of `header`, its column in the merged file; columns the merged file
-    // lacks are added to its end.
-    std::vector<int> place(QByteArrayView header) {
-        const QStringList keys = headerKeys(header);
-        QList<QByteArrayView> names;
-        csv::splitRaw(csv::withoutByteOrderMark(header), names);
-        std::vector<int> target;
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            auto it = _index.constFind(keys[i]);
-            if (it == _index.constEnd()) {
-                it = _index.insert(keys[i], _count++);
-                _header.append(',').append(names[i]);
-            }
-            target.push_back(it.value());
+    // For each column of `header`, its column in the merged file (empty: the file's lines
+    // are copied as they stand); columns the merged file lacks are added to its end.
+    std::vector<int> place(QByteArrayView header, const QString& file, QStringList* warnings) {
+        columns::Placement placement =
+            columns::placeColumns(_first, _header, header, _firstFile, file);
+        // A quote left open at the end of the header would swallow the headings added after it.
+        if (!placement.added.isEmpty()) {
+            QList<QByteArrayView> fields;
+            csv::splitRaw(_header, fields);
+            if (csv::opensUnclosedQuote(fields.last())) _header.append('"');
         }
-        return target;
+        for (const QByteArray& heading : placement.added) {
+            _header.append(',');
+            csv::appendRawField(_header, heading);
+        }
+        if (!placement.target.empty()) {
+            _count = placement.columns;
+            _sources.resize(_count, file);
+        }
+        if (warnings) warnings->append(placement.warnings);
+        return std::move(placement.target);
     }
 
     int count() const { return _count; }
@@ -62,7 +60,8 @@ public:
 private:
     QByteArray _first;
     QByteArray _header;
-    QHash<QString, int> _index;  // the last column of a key, as the reader reads it
+    QString _firstFile;
+    QStringList _sources;
     int _count = 0;
 };
 
@@ -113,9 +112,9 @@ LineOrigins::Origin LineOrigins::at(qsizetype mergedLine) const {
     return {run.source, run.line + (mergedLine - run.mergedLine)};
 }
 
-QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings, MergeDetails* details) {
+QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
+                         QStringList* columnSources, MergeDetails* details) {
     std::optional<MergedColumns> columns;
-    QString firstFile;
     QByteArray body;
     bool firstLine = true;
     qsizetype mergedLine = 1;
@@ -140,25 +139,20 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings, MergeD
         }
         const csv::ExportText text = csv::ExportText::decode(std::move(*bytes), path);
         notes = csv::ExportNotes::of(text);
+        notes.noteHeader(text);
         if (warnings) warnings->append(text.readingWarnings());
         if (!text.hasHeader()) {
             made.notes.append(notes);
             continue;
         }
         body.reserve(body.size() + text.text().size());
-        std::vector<int> target;  // empty while the file's header equals the first file's
+        std::vector<int> target;  // empty while the file's lines are copied as they stand
         QByteArray header;
         text.appendAsCommaLine(text.header(), header);
         if (!columns) {
-            columns.emplace(header);
-            firstFile = path;
-        } else if (!columns->isFirstHeader(header)) {
-            target = columns->place(header);
-            if (warnings) {
-                warnings->append(QStringLiteral("%1: its columns differ from %2's; its rows "
-                                                "were matched by column name")
-                                     .arg(path, firstFile));
-            }
+            columns.emplace(header, path);
+        } else {
+            target = columns->place(header, path, warnings);
         }
         csv::RecordCursor cursor = text.body();
         csv::Record record;
@@ -182,15 +176,16 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings, MergeD
     }
     if (details) *details = std::move(made);
     if (!columns) return QByteArray();
+    if (columnSources) *columnSources = columns->sources();
     QByteArray out = columns->header();
     if (!body.isEmpty() || !firstLine) out.append('\n').append(body);
     return out;
 }
 
 QString mergeCsvFiles(const QStringList& paths, const QString& folder, QStringList* warnings,
-                      MergeDetails* details) {
+                      QStringList* columnSources, MergeDetails* details) {
     if (paths.isEmpty()) return QString();
-    QByteArray text = mergedCsvText(paths, warnings, details);
+    QByteArray text = mergedCsvText(paths, warnings, columnSources, details);
     // The documents folder is looked up only once the inputs have been read.
     QString path =
         (folder.isEmpty() ? platform::documentsPath() : folder) + QStringLiteral("/merged.csv");

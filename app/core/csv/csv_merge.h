@@ -48,19 +48,23 @@ struct MergeDetails {
 /// the order given, joined by line feeds (no line feed after the last line). Each export is
 /// read as csv::ExportText reads it and its records are written as UTF-8, comma-separated
 /// lines, one a record; a UTF-8, comma-separated export of one record a line is copied byte
-/// for byte. A file whose header equals the first one (a byte-order mark aside) has its
-/// records copied unchanged; any other file has its fields placed under the first file's
-/// columns by column name (the reader's normalised key), columns the first file lacks are
-/// added to the end of the header, and a line naming the file is added to `warnings`, as is
-/// every way an export was read otherwise than a UTF-8, comma-separated one. Missing and empty
-/// files are skipped. Returns the merged file's path, or the empty text for an empty list.
-/// Throws qr::Error naming the file when one cannot be read, is not text, or the merged file
-/// cannot be written; an earlier merged file is then left whole.
+/// for byte. A file whose header equals the first one (a byte-order mark aside), or reads as
+/// it column by column, has its records copied unchanged; any other file has its fields placed
+/// under the merged columns that read as the same field, and the columns no merged column
+/// reads are added to the end of the header (see columns::placeColumns, which also gives the
+/// lines added to `warnings`, as is every way an export was read otherwise than a UTF-8,
+/// comma-separated one). `columnSources`, when given, receives for each column of the merged
+/// header the export it came from; `details` where each merged line came from and what reading
+/// the exports met. Missing and empty files are skipped. Returns the merged file's path, or
+/// the empty text for an empty list. Throws qr::Error naming the file when one cannot be read,
+/// is not text, or the merged file cannot be written; an earlier merged file is then left
+/// whole.
 QString mergeCsvFiles(const QStringList& paths, const QString& folder = QString(),
-                      QStringList* warnings = nullptr, MergeDetails* details = nullptr);
+                      QStringList* warnings = nullptr, QStringList* columnSources = nullptr,
+                      MergeDetails* details = nullptr);
 
 /// The merged text of the files, as written by mergeCsvFiles.
 QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings = nullptr,
-                         MergeDetails* details = nullptr);
+                         QStringList* columnSources = nullptr, MergeDetails* details = nullptr);
 
 }  // namespace qr

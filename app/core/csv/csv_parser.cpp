@@ -123,7 +123,10 @@ Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path, Deta
     if (details) *details = Details();
     if (bytes.isEmpty()) return {};
     const csv::ExportText text = csv::ExportText::decode(bytes, path);
-    if (details) details->notes = csv::ExportNotes::of(text);
+    if (details) {
+        details->notes = csv::ExportNotes::of(text);
+        details->notes.noteHeader(text);
+    }
     if (!text.hasHeader()) return {};
     HeaderPlan plan;
     plan.columns = text.headerNames().size();

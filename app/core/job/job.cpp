@@ -69,10 +69,14 @@ void Job::merge(const CancelToken& cancel) {
     if (!_checked) checkExports();
     cancel.throwIfCancelled();
     QStringList mergeWarnings;
+    QStringList sources;
     MergeDetails details;
-    const QString merged = mergeCsvFiles(*_checked, _workFolder, &mergeWarnings, &details);
+    const QString merged =
+        mergeCsvFiles(*_checked, _workFolder, &mergeWarnings, &sources, &details);
     for (const QString& warning : mergeWarnings) warn(warning);
-    if (merged.isEmpty() || fileio::readIfExists(merged).value_or(QByteArray()).isEmpty()) {
+    const QByteArray text =
+        merged.isEmpty() ? QByteArray() : fileio::readIfExists(merged).value_or(QByteArray());
+    if (text.isEmpty()) {
         // Not even a header line: there is no job to write.
         throw Error(_exports.join(QStringLiteral(", ")),
                     _exports.size() == 1 ? QStringLiteral("holds no header line")
@@ -81,7 +85,20 @@ void Job::merge(const CancelToken& cancel) {
     _mergedPath = merged;
     _firstExport = _checked->value(0);
     _merged = std::move(details);
+    _columnSources.clear();
+    const columns::ColumnSet header = columns::columnSetOfText(text, merged);
+    for (int column = 0; column < header.size() && column < sources.size(); ++column) {
+        if (!_columnSources.contains(header.names[column])) {
+            _columnSources.insert(header.names[column], sources[column]);
+        }
+    }
     forgetRows();
+}
+
+columns::ColumnSource Job::columnSource(const columns::ColumnSet& columns) const {
+    return [this, names = columns.names](int column) {
+        return _columnSources.value(names.value(column), _firstExport);
+    };
 }
 
 void Job::forgetRows() {
@@ -102,9 +119,27 @@ bool Job::needsColumnMatch() const {
 
 void Job::matchColumns(const QList<columns::HandMatch>& hand,
                        const platform::KeyValueStore& store) {
-    const QStringList matched = columns::matchMergedColumns(_mergedPath, _firstExport, hand, store);
-    if (!matched.isEmpty()) forgetRows();
-    for (const QString& line : matched) warn(line);
+    const columns::SettledColumns settled =
+        columns::matchMergedColumns(_mergedPath, _firstExport, hand, store);
+    if (columns::matchesAny(settled.match)) forgetRows();
+    const columns::ColumnSource sourceOf = columnSource(settled.columns);
+    for (const QString& line : columns::matchWarnings(settled.columns, settled.match, sourceOf))
+        warn(line);
+    for (const QString& line : columns::unreadWarnings(settled.columns, settled.unread, sourceOf))
+        warn(line);
+}
+
+bool Job::offerColumnMatch(const platform::KeyValueStore& store) {
+    columns::Proposal proposal;
+    try {
+        proposal = proposeColumnMatch(store);
+    } catch (const Error& error) {
+        if (error.file() == _mergedPath) throw;
+        return true;  // the screen says why the remembered match could not be read
+    }
+    if (columns::offersMatch(proposal)) return true;
+    applyColumnMatch(proposal, columns::emptyMatch());
+    return false;
 }
 
 columns::Proposal Job::proposeColumnMatch(const platform::KeyValueStore& store) const {
@@ -112,12 +147,29 @@ columns::Proposal Job::proposeColumnMatch(const platform::KeyValueStore& store) 
 }
 
 bool Job::applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match) {
-    if (!columns::writeMatchedCsv(_mergedPath, proposal.csv, proposal.columns, match)) return false;
-    forgetRows();
-    return true;
+    const bool written =
+        columns::writeMatchedCsv(_mergedPath, proposal.csv, proposal.columns, match);
+    if (written) forgetRows();
+    // A column the user took out of the proposal was looked at; the others are named.
+    QList<int> decided;
+    for (int column : proposal.match) {
+        if (column >= 0 && std::find(match.begin(), match.end(), column) == match.end()) {
+            decided.append(column);
+        }
+    }
+    const QList<int> unread =
+        columns::unreadColumns(proposal.csv, _mergedPath, proposal.columns, match, decided);
+    for (const QString& line :
+         columns::unreadWarnings(proposal.columns, unread, columnSource(proposal.columns))) {
+        warn(line);
+    }
+    return written;
 }
 
 void Job::readRows(const CancelToken& cancel) {
+    // Once read, the rows are the job's: a screen gone back to and left again finds them with
+    // the corrections made, and the drafts with every edit. A new merge or match reads afresh.
+    if (_rows && _locations && !_rowsReleased) return;
     cancel.throwIfCancelled();
     CsvParser::Details details;
     auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath, &details));

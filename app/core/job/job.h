@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QSet>
@@ -31,9 +32,10 @@ namespace qr::job {
 /// them may run on a worker thread):
 ///
 /// 1. `merge`: the exports checked and merged into "merged.csv";
-/// 2. the column match of an export from another package: `matchColumns` (remembered or
-///    guessed, with matches set by hand on top) or `proposeColumnMatch` / `applyColumnMatch`
-///    (chosen on a screen);
+/// 2. the column match of the columns that no known heading reads: `matchColumns`
+///    (remembered or guessed, with matches set by hand on top) or `offerColumnMatch`, then
+///    `proposeColumnMatch` / `applyColumnMatch` (chosen on a screen); either names the columns
+///    that still hold values nothing reads;
 /// 3. `readRows`: the merged export read into rows, each row knowing the export and the line it
 ///    came from, and each export's date order found;
 /// 4. `checkData`: what will not read as the user most likely meant;
@@ -77,10 +79,10 @@ public:
     void checkExports();
     /// Merges the exports (checked first, if `checkExports` has not run) into "merged.csv" in
     /// the work folder; an export whose columns differ from the first one's has its rows placed
-    /// by column name, with a warning, as has every export read otherwise than a UTF-8,
-    /// comma-separated one (another encoding or separator, quoted fields over line breaks).
-    /// Throws qr::Error naming the file at the first failure, and when no export holds even a
-    /// header line.
+    /// by what each column reads as (see columns::placeColumns), with warnings, as has every
+    /// export read otherwise than a UTF-8, comma-separated one (another encoding or separator,
+    /// quoted fields over line breaks). Throws qr::Error naming the file at the first failure,
+    /// and when no export holds even a header line.
     void merge(const CancelToken& cancel = {});
     /// The merged export; empty before `merge`.
     const QString& mergedPath() const { return _mergedPath; }
@@ -92,26 +94,37 @@ public:
     /// True when the merged export holds none of the columns the reports list items by (test
     /// or tag ID, appliance, result), so that its columns need matching.
     bool needsColumnMatch() const;
-    /// The match for a job without a screen: when the export needs a match or `hand` sets
-    /// some, the remembered match (else the guess) with the hand-set ones on top is applied to
-    /// the merged export, with a warning for each matched column. Throws qr::Error when a
+    /// The match for a job without a screen: the remembered match (else the guess) with the
+    /// hand-set ones on top is applied to the merged export when it reads any column, with a
+    /// warning for each matched column, and a warning for each column that holds values and
+    /// that nothing reads (columns set by hand to none aside). Throws qr::Error when a
     /// hand-set column does not exist or cannot be matched, and columns::NoItemColumns when
     /// nothing can list the items.
     void matchColumns(const QList<columns::HandMatch>& hand, const platform::KeyValueStore& store);
+    /// For a job with a screen, right after the merge: true when the column match is to be
+    /// shown, as the export needs a match or the remembered match or the guess reads some
+    /// column (or the store cannot be read, which the screen then says). Otherwise the columns
+    /// are kept as they stand and each column that holds values and that nothing reads is
+    /// named in a warning. Throws qr::Error when the merged export cannot be read.
+    bool offerColumnMatch(const platform::KeyValueStore& store);
     /// What a screen offers to match: the merged export's columns, the remembered match or the
     /// guess. Throws what the store throws.
     columns::Proposal proposeColumnMatch(const platform::KeyValueStore& store) const;
     /// Applies a match chosen on a screen to the export the proposal was read from (so that
-    /// choosing again starts from the same text). False, and nothing written, when the match
-    /// reads no column. Throws qr::Error when the file cannot be written.
+    /// choosing again starts from the same text), and names each column that holds values and
+    /// that nothing reads in a warning (a column the user took out of the proposal aside).
+    /// False, and nothing written, when the match reads no column. Throws qr::Error when the
+    /// file cannot be written.
     bool applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match);
 
     // ---- 3. Reading the rows ----
 
     /// Reads the merged export into rows, and makes the location drafts of them. The slash
     /// dates of an export that can only be month first are read month first from then on. A
-    /// job without data rows is told with a warning. Throws qr::Error naming the file when it
-    /// cannot be read.
+    /// job without data rows is told with a warning. Rows already read from the merged export
+    /// as it stands are kept as they are, with the drafts and every edit made to them (the
+    /// export is read again only after `merge` or a column match rewrote it). Throws qr::Error
+    /// naming the file when it cannot be read.
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
@@ -171,6 +184,8 @@ public:
 
 private:
     void warn(const QString& warning);
+    // The export a column of the merged header came from.
+    columns::ColumnSource columnSource(const columns::ColumnSet& columns) const;
     // The merged export changed: what was read from it is read again.
     void forgetRows();
     bool rowsReadBackAsTheyAre() const;
@@ -184,6 +199,7 @@ private:
     QString _workFolder;
     QString _mergedPath;
     QString _firstExport;
+    QHash<QString, QString> _columnSources;  // merged column name → the export it came from
     QStringList _warnings;
     std::function<void(const QString&)> _sink;
     MergeDetails _merged;  // where the merged lines came from, and what reading the exports met

@@ -18,6 +18,27 @@
 
 namespace qr {
 
+namespace {
+
+// The names Windows keeps for devices, whatever follows them after a dot: a file "CON" or
+// "nul.txt" cannot be made there. The superscript digits count as digits.
+bool isDeviceName(QStringView stem) {
+    static const QStringList three = {QStringLiteral("CON"), QStringLiteral("PRN"),
+                                      QStringLiteral("AUX"), QStringLiteral("NUL")};
+    for (const QString& name : three) {
+        if (stem.compare(name, Qt::CaseInsensitive) == 0) return true;
+    }
+    if (stem.size() != 4) return false;
+    const QStringView word = stem.left(3);
+    const bool port = word.compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0 ||
+                      word.compare(QLatin1String("LPT"), Qt::CaseInsensitive) == 0;
+    const char16_t digit = stem[3].unicode();
+    return port && ((digit >= u'1' && digit <= u'9') || digit == u'\u00B9' || digit == u'\u00B2' ||
+                    digit == u'\u00B3');
+}
+
+}  // namespace
+
 QString safeSiteName(const QString& siteName) {
     static const QString unsafe = QStringLiteral("/\\:*?\"<>|");
     // Trimmed first, so that a tab or line break at either end goes rather than becoming "-".
@@ -25,12 +46,22 @@ QString safeSiteName(const QString& siteName) {
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
-        bool control = c.unicode() < 0x20 || c.unicode() == 0x7F;
+        bool control = c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0);
         out.append(unsafe.contains(c) || control ? QChar(u'-') : c);
     }
     if (!out.isEmpty() && std::all_of(out.begin(), out.end(), [](QChar c) { return c == u'.'; })) {
         out.fill(QChar(u'-'));
+        return out;
     }
+    // Windows drops a trailing dot or space from a name, so "Sparks Ltd." and "Sparks Ltd"
+    // would be one folder there and two here: neither is kept.
+    while (!out.isEmpty() && (out.back() == u'.' || out.back() == u' ')) out.chop(1);
+    if (out.isEmpty() && !name.isEmpty()) return QStringLiteral("-");  // dots and spaces alone
+    // A device name, alone or before a dot, is made a plain name by a "-" after it.
+    const qsizetype dot = out.indexOf(u'.');
+    QStringView stem = QStringView(out).left(dot < 0 ? out.size() : dot);
+    while (stem.endsWith(u' ')) stem.chop(1);
+    if (isDeviceName(stem)) out.insert(stem.size(), u'-');
     return out;
 }
 
@@ -39,6 +70,11 @@ QString dateStamp(const QDate& date) {
         .arg(date.year())
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString jobDateStamp(const QList<Appliance>& records) {
+    std::optional<QDateTime> latest = extractLatestTestDate(records);
+    return dateStamp(latest ? latest->date() : QDate::currentDate());
 }
 
 QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp) {
@@ -171,8 +207,7 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
         bool counted = false;
         try {
             context.cancel.throwIfCancelled();
-            std::optional<QDateTime> latest = extractLatestTestDate(records);
-            stamp = dateStamp(latest ? latest->date() : QDate::currentDate());
+            stamp = jobDateStamp(records);
             result.jobFolder = folder + QLatin1Char('/') + safeSite + QStringLiteral(" - ") + stamp;
             madeFolder = !QFileInfo::exists(result.jobFolder);
             fileio::createFolder(result.jobFolder,

@@ -27,13 +27,21 @@ using SaveAllProgress = std::function<void(int done, int count, const QString& l
 /// Told after each file is copied into the job folder, with its path, in Save ALL order.
 using SaveAllWritten = std::function<void(const QString& path)>;
 
-/// The site name as it may stand in a file name: the name trimmed, then every "/" and every
+/// The site name as it may stand in a file or folder name on Linux and Windows alike, so that a
+/// job folder copies from one to the other: the name trimmed, then every "/" and every
 /// character that changes what a path means on some desktop system (\ : * ? " < > |, control
-/// characters) made "-"; a name of dots alone has its dots replaced too.
+/// characters) made "-"; a name of dots alone has its dots made "-" too; otherwise dots and
+/// spaces at its end are dropped, and a name Windows keeps for a device (CON, PRN, AUX, NUL,
+/// COM1 to COM9, LPT1 to LPT9, alone or before a dot) gets a "-" after it. The result is itself
+/// a valid name, and so is every name that starts with it.
 QString safeSiteName(const QString& siteName);
 
 /// The date stamp of a job folder: year, two-digit month and day, joined by "-".
 QString dateStamp(const QDate& date);
+
+/// The date stamp of a job of `records`: that of their latest test date, or of today when none
+/// has one.
+QString jobDateStamp(const QList<Appliance>& records);
 
 /// The file name (without folder) that Save ALL gives a report.
 QString saveAllFileName(ReportKind kind, const QString& safeSite, const QString& stamp);

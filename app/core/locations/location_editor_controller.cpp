@@ -70,7 +70,7 @@ void LocationEditorController::rebuildDraftsFromRows() {
     RowColumn site(location::kSiteKeys);
     RowColumn building(location::kBuildingKeys);
     RowColumn room(location::kRoomKeys);
-    RowColumn tester(location::kTesterKeys);
+    RowColumn tester(location::kTesterKeys + location::kOperatorKeys);
     LocationForms forms;
     DistinctTexts siteTexts;
     DistinctTexts buildingTexts;

@@ -63,10 +63,11 @@ void fileRowsByKey(Buckets<QString>& buckets, LocationForms& forms, const Rows& 
     }
 }
 
-// A row's tester for matching: the first non-empty of the tester name, users and user columns.
-QStringView testerOf(const Row& row, RowColumn& name, RowColumn& users, RowColumn& user) {
-    for (RowColumn* column : {&name, &users, &user}) {
-        QStringView value = text::trimmedView(column->value(row));
+// A row's tester for matching: the first non-empty of the tester name, users and user
+// columns, then of the other columns the records read the tester from.
+QStringView testerOf(const Row& row, std::vector<RowColumn>& columns) {
+    for (RowColumn& column : columns) {
+        QStringView value = text::trimmedView(column.value(row));
         if (!value.isEmpty()) return value;
     }
     return {};
@@ -145,23 +146,34 @@ void LocationEditorController::_applyRooms() {
 }
 
 void LocationEditorController::_applyTesters() {
-    RowColumn name({location::kTesterKeys[0], location::kTesterKeys[1]});
-    RowColumn users({location::kTesterKeys[2], location::kTesterKeys[3]});
-    RowColumn user({location::kTesterKeys[4], location::kTesterKeys[5]});
-    LocationForms forms;
-    Buckets<QString> byKey;
-    fileRowsByKey(byKey, forms, *rows,
-                  [&](const Row& row) { return testerOf(row, name, users, user); });
     // The keys come in pairs: a column's header as written, then its normalised form.
+    std::vector<RowColumn> columns;
     std::vector<RowKeyPair> setters;
     for (qsizetype k = 0; k + 1 < location::kTesterKeys.size(); k += 2) {
+        columns.emplace_back(QStringList{location::kTesterKeys[k], location::kTesterKeys[k + 1]});
         setters.emplace_back(location::kTesterKeys[k], location::kTesterKeys[k + 1]);
     }
+    // The records' own tester columns, written only where a row has them.
+    std::vector<RowColumn> held;
+    std::vector<RowKeyPair> heldSetters;
+    for (qsizetype k = 0; k + 1 < location::kOperatorKeys.size(); k += 2) {
+        columns.emplace_back(
+            QStringList{location::kOperatorKeys[k], location::kOperatorKeys[k + 1]});
+        held.emplace_back(QStringList{location::kOperatorKeys[k + 1]});
+        heldSetters.emplace_back(location::kOperatorKeys[k], location::kOperatorKeys[k + 1]);
+    }
+    LocationForms forms;
+    Buckets<QString> byKey;
+    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return testerOf(row, columns); });
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
         const QString key = normalize(text);
         for (int r : byKey.rename(testerKeys[j], key)) {
-            for (RowKeyPair& setter : setters) setter.set((*rows)[r], text);
+            Row& row = (*rows)[r];
+            for (size_t h = 0; h < held.size(); ++h) {
+                if (held[h].present(row)) heldSetters[h].set(row, text);
+            }
+            for (RowKeyPair& setter : setters) setter.set(row, text);
         }
         testers[j] = text;
         testerKeys[j] = key;

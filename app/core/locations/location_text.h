@@ -17,10 +17,17 @@ QString toDisplay(QStringView text);
 inline const QStringList kSiteKeys{QStringLiteral("Site"), QStringLiteral("site")};
 inline const QStringList kBuildingKeys{QStringLiteral("Building"), QStringLiteral("building")};
 inline const QStringList kRoomKeys{QStringLiteral("Room"), QStringLiteral("room")};
-/// The tester's name comes from the first present of these pairs, in this order.
+/// The tester's name comes from the first present of these pairs, in this order, and a
+/// corrected tester is written to all six keys.
 inline const QStringList kTesterKeys{QStringLiteral("Tester Name"), QStringLiteral("testername"),
                                      QStringLiteral("Users"),       QStringLiteral("users"),
                                      QStringLiteral("User"),        QStringLiteral("user")};
+/// The other columns the records read the tester from. A row without any of the columns above
+/// has its tester read from the first present of these pairs; a corrected tester is written to
+/// each of them that the row holds, so that every report reads the correction.
+inline const QStringList kOperatorKeys{
+    QStringLiteral("Operator Name"), QStringLiteral("operatorname"), QStringLiteral("Tester"),
+    QStringLiteral("tester"),        QStringLiteral("Tested By"),    QStringLiteral("testedby")};
 
 }  // namespace qr::location
 

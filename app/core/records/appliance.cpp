@@ -230,17 +230,6 @@ std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView
     return midnight;
 }
 
-bool isRcdResultKey(const QString& key) {
-    QString lower = key.toLower();
-    return lower.contains(QLatin1String("rcd")) && lower.contains(QLatin1String("result"));
-}
-
-const QStringList& rcdFallbackKeys() {
-    static const QStringList keys = {QStringLiteral("rcdresults"), QStringLiteral("triptime"),
-                                     QStringLiteral("rcdtrip"), QStringLiteral("trip")};
-    return keys;
-}
-
 // The column keys of each field, tried in order (all but the RCD result).
 const std::array<QStringList, 17>& fieldKeys() {
     static const std::array<QStringList, 17> keys = {
@@ -277,9 +266,9 @@ struct FieldPlan {
         for (size_t f = 0; f < fieldKeys().size(); ++f)
             slots[f] = RowColumn::slotIn(table, fieldKeys()[f]);
         for (qsizetype i = 0; i < table.size(); ++i) {
-            if (isRcdResultKey(table.key(i))) rcdSlots.append(table.slotOf(i));
+            if (Appliance::isRcdResultKey(table.key(i))) rcdSlots.append(table.slotOf(i));
         }
-        rcdFallbackSlot = RowColumn::slotIn(table, rcdFallbackKeys());
+        rcdFallbackSlot = RowColumn::slotIn(table, Appliance::rcdTripKeys());
     }
 };
 
@@ -298,6 +287,17 @@ const std::array<QString Appliance::*, 17>& keyedFields() {
 
 }  // namespace
 
+bool Appliance::isRcdResultKey(const QString& key) {
+    QString lower = key.toLower();
+    return lower.contains(QLatin1String("rcd")) && lower.contains(QLatin1String("result"));
+}
+
+const QStringList& Appliance::rcdTripKeys() {
+    static const QStringList keys = {QStringLiteral("rcdresults"), QStringLiteral("triptime"),
+                                     QStringLiteral("rcdtrip"), QStringLiteral("trip")};
+    return keys;
+}
+
 const QStringList& Appliance::columnKeys(QString Appliance::*field) {
     static const QStringList none;
     const auto& fields = keyedFields();
@@ -308,7 +308,7 @@ const QStringList& Appliance::columnKeys(QString Appliance::*field) {
 }
 
 bool Appliance::readsColumnKey(const QString& key) {
-    if (isRcdResultKey(key) || rcdFallbackKeys().contains(key)) return true;
+    if (isRcdResultKey(key) || rcdTripKeys().contains(key)) return true;
     for (const QStringList& keys : fieldKeys()) {
         if (keys.contains(key)) return true;
     }
@@ -447,7 +447,7 @@ QString Appliance::rcdResultOf(const Row& row) {
             return row.valueAt(i).toString();
         }
     }
-    return RowColumn(rcdFallbackKeys()).value(row).toString();
+    return RowColumn(rcdTripKeys()).value(row).toString();
 }
 
 Appliance Appliance::fromMap(const Row& row) {

@@ -82,6 +82,12 @@ struct Appliance {
     static const QStringList& columnKeys(QString Appliance::*field);
     /// True when some field of the record reads the column of this (normalised) key.
     static bool readsColumnKey(const QString& key);
+    /// True when the RCD result is read from the column of this key: it mentions both "rcd"
+    /// and "result" (the first such column of a row that is not blank gives the result).
+    static bool isRcdResultKey(const QString& key);
+    /// The keys of the trip-time columns that give the RCD result when no "rcd … result"
+    /// column does, in the order they are tried.
+    static const QStringList& rcdTripKeys();
 
     friend bool operator==(const Appliance&, const Appliance&) = default;
 };

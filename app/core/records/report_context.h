@@ -18,6 +18,10 @@ struct ReportContext {
     QString outputFolder;
     /// Asks the work to stop; a report stops at its next page and writes nothing.
     CancelToken cancel;
+    /// Keeps the written report's pages, laid out, for the preview and the printer (the
+    /// reports' WrittenReports); a report written for a job folder or the batch command has no
+    /// need of them.
+    bool keepPages = false;
 
     /// The stored settings and logo, with the documents folder as the output folder, read
     /// afresh on every call. Throws qr::Error as ReportSettings::load does.

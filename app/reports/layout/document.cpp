@@ -208,15 +208,27 @@ std::vector<PageLayout> Document::layout() const {
     return pages;
 }
 
+void drawPage(const PageLayout& page, QSizeF size, Canvas& canvas) {
+    canvas.beginPage(size);
+    if (page.header) page.header->draw(canvas, page.headerRect);
+    for (const Placement& p : page.content) p.block->draw(canvas, p.rect);
+    if (page.footer) page.footer->draw(canvas, page.footerRect);
+    canvas.endPage();
+}
+
+void LaidOutPages::drawPage(int index, Canvas& canvas) const {
+    layout::drawPage(pages.at(std::size_t(index)), pageSize, canvas);
+}
+
 void Document::draw(const std::vector<PageLayout>& pages, Canvas& canvas) const {
     for (const PageLayout& page : pages) {
         _cancel.throwIfCancelled();
-        canvas.beginPage(_setup.size);
-        if (page.header) page.header->draw(canvas, page.headerRect);
-        for (const Placement& p : page.content) p.block->draw(canvas, p.rect);
-        if (page.footer) page.footer->draw(canvas, page.footerRect);
-        canvas.endPage();
+        drawPage(page, _setup.size, canvas);
     }
+}
+
+LaidOutPages Document::layOut() const {
+    return LaidOutPages{_setup.size, layout(), _info};
 }
 
 }  // namespace qr::layout

@@ -59,6 +59,23 @@ struct PageLayout {
     std::vector<Placement> content;
 };
 
+/// Paints one laid-out page of the given size onto a canvas: its header band, its content and
+/// its footer band, between the canvas's beginPage and endPage.
+void drawPage(const PageLayout& page, QSizeF size, Canvas& canvas);
+
+/// A document laid out into its pages, kept so that it can be painted again on any canvas (a
+/// PDF file, the screen, a printer) without laying it out again. It shares its blocks, which
+/// never change, so copies are cheap and it may be painted from several threads at once.
+struct LaidOutPages {
+    QSizeF pageSize;
+    std::vector<PageLayout> pages;
+    DocumentInfo info;
+
+    int pageCount() const { return int(pages.size()); }
+    /// Paints page `index` (from 0) onto `canvas`.
+    void drawPage(int index, Canvas& canvas) const;
+};
+
 /// A flowing sequence of pages: content blocks fill each page's room between the header and
 /// footer bands; a block that does not fit is split (the rest goes on the next page) or
 /// moves whole to the next page. Blocks that keep with the next one (keepWithNext) start a
@@ -88,6 +105,8 @@ public:
     void draw(const std::vector<PageLayout>& pages, Canvas& canvas) const;
     /// Lays out and paints.
     void draw(Canvas& canvas) const { draw(layout(), canvas); }
+    /// Lays out all pages and keeps them with the page size and the document's information.
+    LaidOutPages layOut() const;
 
 private:
     std::vector<PageLayout> layoutPass(int countHint) const;

@@ -17,10 +17,11 @@ class TrueTypeFont;
 /// characters is drawn in the first of these that has it:
 /// - Helvetica / Helvetica-Bold, the PDF standard fonts, for what Windows-1252 has;
 /// - DejaVu Sans / DejaVu Sans Bold (Latin, Greek, Cyrillic, Vietnamese and more);
-/// - a CJK font (Droid Sans Fallback; it has no bold) for Chinese, Japanese and Korean.
-/// A character none of them has is drawn as U+FFFD, the replacement character, in DejaVu Sans.
-/// Characters are drawn one by one, unshaped: scripts that join or reorder letters (Arabic,
-/// Indic scripts) print their letters in their isolated forms.
+/// - a CJK font (Droid Sans Fallback; it has no bold) for Chinese and Japanese.
+/// A character none of them has (Korean Hangul but for a few syllables, Thai, the Indic
+/// scripts, newer emoji) is drawn as U+FFFD, the replacement character, in DejaVu Sans.
+/// Characters are drawn one by one, left to right, unshaped: Arabic and Hebrew print their
+/// letters unjoined and in the order they are stored.
 enum class Typeface : std::uint8_t { Helvetica, HelveticaBold, Sans, SansBold, Cjk };
 inline constexpr int kTypefaceCount = 5;
 

@@ -14,4 +14,14 @@ QByteArray renderPdf(const Document& document) {
     return canvas.toBytes();
 }
 
+QByteArray renderPdf(const LaidOutPages& pages, const CancelToken& cancel) {
+    PdfCanvas canvas;
+    canvas.setInfo(pages.info);
+    for (int i = 0; i < pages.pageCount(); ++i) {
+        cancel.throwIfCancelled();
+        pages.drawPage(i, canvas);
+    }
+    return canvas.toBytes();
+}
+
 }  // namespace qr::layout
