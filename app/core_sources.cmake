@@ -6,10 +6,13 @@ set(QR_CORE_SOURCES
   core/columns/column_match.cpp
   core/columns/column_placement.cpp
   core/csv/csv_dialect.cpp
+  core/csv/csv_export.cpp
   core/csv/csv_merge.cpp
   core/csv/csv_parser.cpp
   core/csv/csv_row.cpp
   core/csv/row_columns.cpp
+  core/job/data_check.cpp
+  core/job/findings.cpp
   core/job/job.cpp
   core/job/save_all.cpp
   core/job/unprintable_characters.cpp

@@ -30,6 +30,16 @@ std::optional<ReportKind> reportByName(const QString& name) {
     return std::nullopt;
 }
 
+FindingsStopRun::FindingsStopRun(qsizetype count)
+    : Error(QString(), count == 1 ? QStringLiteral("the check of the data found 1 thing to "
+                                                   "look at (above); nothing was written "
+                                                   "(--strict)")
+                                  : QStringLiteral("the check of the data found %1 things to "
+                                                   "look at (above); nothing was written "
+                                                   "(--strict)")
+                                        .arg(count)),
+      _count(count) {}
+
 namespace {
 
 // The stored company details with the values given for this run on top; nothing is written
@@ -119,9 +129,11 @@ void runBatchJob(const BatchOptions& options,
     }
     job.readRows();
     const auto printable = [](char32_t c) { return layout::FontChoice::installed().printable(c); };
-    for (const QString& finding : job.checkData(printable)) {
-        if (onWarning) onWarning(finding);
+    const QList<job::Finding> findings = job.checkData(printable);
+    for (const job::Finding& finding : findings) {
+        if (onWarning) onWarning(finding.text);
     }
+    if (options.strict && !findings.isEmpty()) throw FindingsStopRun(findings.size());
     job.acceptLocationsAsFound();
     job.saveAll(job.records(), site, context, options.outDir, reportGenerators(), {},
                 options.reports, onWritten);

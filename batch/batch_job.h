@@ -8,6 +8,7 @@
 
 #include "core/columns/column_match.h"
 #include "core/records/report_selection.h"
+#include "platform/errors.h"
 
 namespace qr::batch {
 
@@ -20,6 +21,17 @@ struct BatchOptions {
     std::optional<QString> logoFile;
     QSet<ReportKind> reports;             ///< empty: every applicable report
     QList<columns::HandMatch> columnMap;  ///< columns matched by hand (--map)
+    bool strict = false;                  ///< findings of the job's check stop the run (--strict)
+};
+
+/// Thrown by a strict run whose check found something: nothing has been written.
+class FindingsStopRun : public Error {
+public:
+    explicit FindingsStopRun(qsizetype count);
+    qsizetype count() const { return _count; }
+
+private:
+    qsizetype _count;
 };
 
 /// The report chosen by its command-line name (register, totals, fails, rcd, microwave,
@@ -31,8 +43,10 @@ std::optional<ReportKind> reportByName(const QString& name);
 /// or guessed), applies the location clean-up, and writes the job folder into `outDir`. Empty
 /// exports are skipped and a job without data rows writes the data copy, the Register and the
 /// Totals report; each of these, exports whose columns differ from the first one's, every
-/// column matched and every column holding values that nothing reads give a line to
-/// `onWarning`. Working files go to a temporary folder that is
+/// export read otherwise than a UTF-8, comma-separated one, every column matched, every column
+/// holding values that nothing reads and every finding of the job's check give a line to
+/// `onWarning`. A strict run throws FindingsStopRun after the findings, before anything is
+/// written. Working files go to a temporary folder that is
 /// removed afterwards; the stored settings are read, never written. `onWritten` hears of each
 /// file written. Throws qr::Error at the first failure (a missing export, no export with even
 /// a header line, or an export of which nothing can be matched); files already written stay.

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kUsageError = 2;
+constexpr int kFindingsInStrictRun = 3;
 
 int usageError(const QString& message) {
     std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
@@ -82,8 +83,13 @@ int main(int argc, char** argv) {
                        "last chosen in the window, or guessed; each match, and each column "
                        "nothing reads, is named in a warning."),
         QStringLiteral("COLUMN=FIELD"));
+    QCommandLineOption strict(
+        QStringLiteral("strict"),
+        QStringLiteral("Stop with exit code 3, writing nothing, when the check of the data finds "
+                       "something that will not read as most likely meant (each finding is "
+                       "printed as a warning line, as without this option)."));
     parser.addOptions({out, siteName, siteAddress, sitePhone, siteEmail, siteTester, companyName,
-                       companyEmail, companyPhone, logo, report, map});
+                       companyEmail, companyPhone, logo, report, map, strict});
     parser.addPositionalArgument(QStringLiteral("CSV"), QStringLiteral("Instrument exports."),
                                  QStringLiteral("CSV..."));
 
@@ -119,6 +125,7 @@ int main(int argc, char** argv) {
     options.companyEmail = optional(companyEmail);
     options.companyPhone = optional(companyPhone);
     options.logoFile = optional(logo);
+    options.strict = parser.isSet(strict);
     for (const QString& name : parser.values(report)) {
         std::optional<qr::ReportKind> kind = qr::batch::reportByName(name);
         if (!kind) return usageError(QStringLiteral("unknown report '%1'").arg(name));
@@ -145,6 +152,9 @@ int main(int argc, char** argv) {
             [](const QString& warning) {
                 std::fprintf(stderr, "quorvane_batch: warning: %s\n", qUtf8Printable(warning));
             });
+    } catch (const qr::batch::FindingsStopRun& e) {
+        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
+        return kFindingsInStrictRun;
     } catch (const qr::Error& e) {
         std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(e.message()));
         return 1;

@@ -9,8 +9,10 @@
 #include <algorithm>
 
 #include "core/csv/csv_dialect.h"
+#include "core/csv/csv_export.h"
 #include "core/csv/csv_parser.h"
 #include "core/locations/location_editor_controller.h"
+#include "core/text_rules.h"
 #include "fuzz_support.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
@@ -20,27 +22,34 @@ using namespace qr;
 
 namespace {
 
+// Cleaned again, as a value the reader gives is (a quote taken from the end of 'x "' leaves a
+// blank there, and from '007""' a run of zeros).
 QString withoutCommasAndQuotes(QStringView value) {
     QString out;
     for (QChar c : value) {
         if (c != QLatin1Char(',') && c != QLatin1Char('"')) out.append(c);
     }
-    return out;
+    return csv::cleanValue(out);
 }
 
 // True when no column's header as written is also another column's header as written or its
 // normalised key ("Room" and "room", or "A" twice); with `edits`, also when no two columns
 // normalise alike ("Room" and "R oom"), since an edit sets the normalised key apart from the
-// other column. Only then do the values come back: the reader gives a shared key the last such
-// column's value, and the written header, in the rows' key order, cannot put that column last
-// again.
+// other column; and no key holds a double quote it cannot write bare. Only then do the values come
+// back: the reader gives a shared key the last such column's value, and the written header, in the
+// rows' key order, cannot put that column last again.
 bool headersKeepTheirValues(const QByteArray& bytes, bool edits) {
-    QStringList headers;
-    fileio::forEachUtf8Line(bytes, QString(), [&](QString&& line, qsizetype number) {
-        if (number == 1) headers = csv::splitLine(line);
-    });
+    const QStringList headers = csv::ExportText::decode(bytes, QString()).headerNames();
     QHash<QString, int> columnOfKey;
     for (int c = 0; c < headers.size(); ++c) {
+        // A key with a double quote that cannot stand bare (one opening with it, as '/"Site'
+        // normalises to '"site', or one that also holds a comma) cannot be written so that it
+        // reads back: there a quote opens or toggles quoting.
+        for (const QString& key : {csv::normalizedKey(headers[c]), headers[c]}) {
+            if (key.contains(QLatin1Char('"')) &&
+                (key.contains(QLatin1Char(',')) || text::trimmed(key).startsWith(QLatin1Char('"'))))
+                return false;
+        }
         for (const QString& key : {csv::normalizedKey(headers[c]), headers[c]}) {
             auto it = columnOfKey.constFind(key);
             if (it != columnOfKey.constEnd() && it.value() != c &&
@@ -81,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         *rows = CsvParser::parseCsvBytes(input, QStringLiteral("in.csv"));
     } catch (const Error&) {
-        return 0;  // not UTF-8: the reader's own target covers this
+        return 0;  // no text: the reader's own target covers this
     }
     const bool valuesComeBack = headersKeepTheirValues(input, applyEdits);
     for (Row& row : *rows) {
@@ -89,6 +98,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             row.setAt(k, withoutCommasAndQuotes(row.valueAt(k)));
         }
     }
+    // A row whose only value was a quote ('x,"' holds '"') has nothing left: no row the
+    // reader gives.
+    rows->removeIf([](const Row& row) {
+        for (qsizetype k = 0; k < row.size(); ++k) {
+            if (!row.valueAt(k).isEmpty()) return false;
+        }
+        return true;
+    });
 
     QByteArray text;
     if (applyEdits) {

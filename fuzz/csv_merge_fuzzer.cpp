@@ -1,15 +1,19 @@
 // The merge of CSV exports on arbitrary files. The input is up to four files separated by the
 // byte 0xFF (never part of UTF-8 text, so a file may still hold any other invalid byte); the
 // first byte says, two bits a file, whether each path holds the file, nothing, or a folder.
-// The merged text is compared with a plain line-by-line merge, and a merge that fails must
-// leave the earlier merged file whole.
+// The merged file must read as each file reads on its own (its records one a line, UTF-8 with
+// commas), and a merge that fails must leave the earlier merged file whole.
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "core/csv/csv_dialect.h"
+#include "core/csv/csv_export.h"
 #include "core/csv/csv_merge.h"
+#include "core/csv/csv_parser.h"
 #include "fuzz_support.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
@@ -26,15 +30,6 @@ QTemporaryDir& workDir() {
     return dir;
 }
 
-// The lines of a file: breaks are LF, CR LF or a lone CR; a break at the end starts no line.
-QList<QByteArray> plainLines(QByteArray text) {
-    if (text.isEmpty()) return {};
-    text.replace("\r\n", "\n");
-    text.replace('\r', '\n');
-    if (text.endsWith('\n')) text.chop(1);
-    return text.split('\n');
-}
-
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
@@ -47,6 +42,25 @@ QByteArray readFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
     return file.readAll();
+}
+
+// The values of each row, column by column: what the reports get, whatever the keys are
+// called (a byte-order mark before a later file's first heading gives that heading one more).
+QList<QStringList> valuesOf(const Rows& rows) {
+    QList<QStringList> out;
+    for (const Row& row : rows) {
+        QStringList values;
+        for (int slot = 0; slot < row.table()->slotCount(); ++slot)
+            values.append(row.slotView(slot).toString());
+        out.append(values);
+    }
+    return out;
+}
+
+QStringList headerOf(const csv::ExportText& text) {
+    QStringList names = text.headerNames();
+    if (!names.isEmpty() && names[0].startsWith(QChar(0xFEFF))) names[0].remove(0, 1);
+    return names;
 }
 
 }  // namespace
@@ -67,16 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ready = true;
     }
 
+    // Each file as the reader reads it on its own: the judge of the merge.
     QStringList paths;
-    QByteArray expected;
+    bool anyError = false;
     bool haveHeader = false;
-    QByteArray firstHeader;  // the first file's header line as read
-    int differing = 0;       // later files whose header is not the first one's
-    auto withoutMark = [](QByteArray line) {
-        if (line.startsWith("\xEF\xBB\xBF")) line.remove(0, 3);
-        return line;
-    };
-    bool expectError = false;
+    QStringList firstHeader;
+    bool differing = false;
+    qsizetype records = 0;
+    QList<QStringList> alone;  // the rows of every file read on its own, file after file
     for (int i = 0; i < parts.size() && i < kMaxFiles; ++i) {
         const QString path = inputs + QStringLiteral("/part%1.csv").arg(i);
         paths.append(path);
@@ -91,24 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default:
                 writeFile(path, parts[i]);
         }
-        if (expectError) continue;
-        if (!fuzz::qtAcceptsUtf8(parts[i])) {
-            expectError = true;
-            continue;
-        }
-        const QList<QByteArray> lines = plainLines(parts[i]);
-        for (qsizetype n = 0; n < lines.size(); ++n) {
-            if (n == 0) {
-                if (haveHeader) {
-                    if (withoutMark(lines[n]) != withoutMark(firstHeader)) ++differing;
-                    continue;
-                }
+        if (anyError || parts[i].isEmpty()) continue;
+        try {
+            const csv::ExportText text = csv::ExportText::decode(parts[i], path);
+            if (!text.hasHeader()) continue;
+            if (!haveHeader) {
                 haveHeader = true;
-                firstHeader = lines[n];
-            } else {
-                expected.append('\n');
+                firstHeader = headerOf(text);
+            } else if (headerOf(text) != firstHeader) {
+                differing = true;
             }
-            expected.append(lines[n]);
+            csv::RecordCursor cursor = text.body();
+            csv::Record record;
+            while (text.next(cursor, record) == csv::ExportText::Step::Read) ++records;
+            alone.append(valuesOf(CsvParser::parseCsvBytes(parts[i], path)));
+        } catch (const Error&) {
+            anyError = true;
         }
     }
 
@@ -122,44 +132,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         written = mergeCsvFiles(paths, QString(), &warnings);
     } catch (const Error& e) {
-        if (!expectError) fuzz::fail(QStringLiteral("merge of UTF-8 files failed: ") + e.message());
+        if (!anyError) fuzz::fail(QStringLiteral("merge of readable files failed: ") + e.message());
         if (!paths.contains(e.file()))
             fuzz::fail(QStringLiteral("error names no input: ") + e.message());
         if (readFile(mergedPath) != earlier)
             fuzz::fail(QStringLiteral("a failed merge changed merged.csv"));
         return 0;
     }
-    if (expectError)
-        fuzz::fail(QStringLiteral("a file that is not UTF-8 was merged without an error"));
+    if (anyError) fuzz::fail(QStringLiteral("a file that is no text was merged without an error"));
     if (written != mergedPath) fuzz::fail(QStringLiteral("merged into ") + written);
+    // Each warning names one of the files.
+    for (const QString& warning : warnings) {
+        const bool named = std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
+            return warning.startsWith(path + QStringLiteral(": "));
+        });
+        if (!named) fuzz::fail(QStringLiteral("a warning that names no input: ") + warning);
+    }
     const QByteArray merged = readFile(mergedPath);
-    if (differing > 0) {
-        // Files whose columns differ are placed by what their columns read as: each warning
-        // names one of the files, the first file's header comes first, and one line out for
-        // every line in.
-        for (const QString& warning : warnings) {
-            const bool named = std::any_of(paths.begin(), paths.end(), [&](const QString& path) {
-                return warning.startsWith(path + QStringLiteral(": "));
-            });
-            if (!named) fuzz::fail(QStringLiteral("a warning that names no input: ") + warning);
-        }
-        if (!merged.startsWith(firstHeader))
-            fuzz::fail(QStringLiteral("the merged header does not start with the first one"));
-        if (merged.count('\n') != expected.count('\n'))
-            fuzz::fail(QStringLiteral("merged %1 lines, expected %2")
-                           .arg(merged.count('\n') + 1)
-                           .arg(expected.count('\n') + 1));
-        return 0;
-    }
-    if (!warnings.isEmpty()) fuzz::fail(QStringLiteral("a warning for files of one header"));
-    if (merged != expected) {
-        fuzz::fail(QStringLiteral("merged %1 bytes, expected %2: %3 vs %4")
-                       .arg(merged.size())
-                       .arg(expected.size())
-                       .arg(QString::fromLatin1(merged.toHex().left(200)),
-                            QString::fromLatin1(expected.toHex().left(200))));
-    }
     if (mergedCsvText(paths) != merged)
         fuzz::fail(QStringLiteral("mergedCsvText differs from the file"));
+    if (!fuzz::qtAcceptsUtf8(merged)) fuzz::fail(QStringLiteral("the merged file is not UTF-8"));
+    // One record a line, with commas: the merged file reads with nothing to say.
+    CsvParser::Details details;
+    const Rows rows = CsvParser::parseCsvBytes(merged, mergedPath, &details);
+    if (!details.notes.warnings().isEmpty())
+        fuzz::fail(QStringLiteral("the merged file reads with warnings: ") +
+                   details.notes.warnings().join(QStringLiteral(" | ")));
+    if (!haveHeader) return 0;
+    // Two columns of one key: which one a row holds its value under can depend on a later
+    // file's byte-order mark (a key of its own there), so only the lines are counted.
+    QSet<QString> keys;
+    for (const QString& name : firstHeader) keys.insert(csv::normalizedKey(name));
+    if (differing || keys.size() != firstHeader.size()) {
+        // Files whose columns differ are placed by column name: one line out for every record.
+        if (merged.count('\n') != records)
+            fuzz::fail(QStringLiteral("merged %1 data lines, expected %2")
+                           .arg(merged.count('\n'))
+                           .arg(records));
+        return 0;
+    }
+    // Files of one header: the merged rows are the rows of each file read on its own.
+    const QList<QStringList>& expected = alone;
+    if (valuesOf(rows) != expected)
+        fuzz::fail(QStringLiteral("the merged rows differ from the files' own (%1 against %2)")
+                       .arg(rows.size())
+                       .arg(expected.size()));
     return 0;
 }

@@ -1,8 +1,10 @@
 // The CSV reader on arbitrary bytes: it either reads rows that keep the reader's promises or
-// throws qr::Error naming the file, exactly when the bytes are not UTF-8.
+// throws qr::Error naming the file, exactly when the bytes are no text: a NUL byte outside
+// UTF-16, or bytes that are neither UTF-8 nor Windows-1252.
 #include <QStringList>
 
 #include "core/csv/csv_dialect.h"
+#include "core/csv/csv_export.h"
 #include "core/csv/csv_parser.h"
 #include "core/records/appliance.h"
 #include "core/text_rules.h"
@@ -24,11 +26,25 @@ bool isLeadingZeroNumber(QStringView v) {
     return true;
 }
 
-// The promises of a cleaned value: no commas or double quotes, no white space at either end,
-// no leading zeros on a number.
+// Bytes no export in UTF-8 or Windows-1252 holds: a NUL, control characters other than tab,
+// the line breaks, form feed and Ctrl+Z, and (outside UTF-8) what Windows-1252 leaves undefined.
+bool isText(const QByteArray& bytes, bool utf8) {
+    for (char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b == 0) return false;
+        if (utf8) continue;
+        if ((b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != 0x1A) ||
+            b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D)
+            return false;
+    }
+    return true;
+}
+
+// The promises of a cleaned value: no commas, no white space at either end, no leading zeros
+// on a number. (A double quote inside a bare field is a character: 13" Monitor.)
 void checkCleanValue(QStringView v, const QString& where) {
-    if (v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) ||
-        text::trimmedView(v).size() != v.size() || isLeadingZeroNumber(v)) {
+    if (v.contains(QLatin1Char(',')) || text::trimmedView(v).size() != v.size() ||
+        isLeadingZeroNumber(v)) {
         fuzz::fail(where + QStringLiteral(" is not a cleaned value: ") + fuzz::shown(v));
     }
 }
@@ -43,23 +59,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                        .arg(!utf8 ? "valid" : "invalid", utf8 ? "valid" : "invalid"));
     }
 
+    // UTF-16 (a byte-order mark first) is judged by Qt's decoder inside the reader; only an
+    // error's file name is checked for it.
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    const bool text = isText(bytes, utf8);
     Rows rows;
     try {
         rows = CsvParser::parseCsvBytes(bytes, kPath);
     } catch (const Error& e) {
-        if (utf8) fuzz::fail(QStringLiteral("UTF-8 input rejected: ") + e.message());
+        if (!utf16 && text) fuzz::fail(QStringLiteral("text rejected: ") + e.message());
         if (e.file() != kPath)
             fuzz::fail(QStringLiteral("error names another file: ") + e.message());
         return 0;
     }
-    if (!utf8) fuzz::fail(QStringLiteral("bytes that are not UTF-8 were read without an error"));
+    if (!utf16 && !text) fuzz::fail(QStringLiteral("bytes that are no text were read"));
 
-    // The header as the reader saw it: the first line, split.
-    qsizetype lines = 0;
-    QStringList headers;
-    fileio::forEachUtf8Line(bytes, kPath, [&](QString&& line, qsizetype) {
-        if (lines++ == 0) headers = csv::splitLine(line);
-    });
+    // The header as the reader saw it, and the lines of the text (rows never outnumber them).
+    const csv::ExportText exportText = csv::ExportText::decode(bytes, kPath);
+    const QStringList headers = exportText.headerNames();
+    const qsizetype lines = fileio::lineCount(exportText.text());
     if (rows.size() > std::max<qsizetype>(0, lines - 1)) {
         fuzz::fail(QStringLiteral("%1 rows from %2 lines").arg(rows.size()).arg(lines));
     }

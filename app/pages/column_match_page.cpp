@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "pages/check_data_page.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
@@ -291,8 +292,9 @@ void ColumnMatchPage::next() {
     // pressing Next again starts from the same columns.
     runInBackground<QString>(
         this,
-        [job = _job, store, proposal = _proposal, match] {
+        [job = _job, store, proposal = _proposal, match](const CancelToken& cancel) {
             job->applyColumnMatch(proposal, match);
+            CheckDataPage::readAndCheck(*job, cancel);
             try {
                 columns::rememberMatch(*store, proposal.columns, match);
             } catch (const Error& error) {
@@ -310,13 +312,15 @@ void ColumnMatchPage::next() {
                 return;
             }
             if (!isShownScreen(this)) return;
-            Navigator::of(this)->pushNamed(QStringLiteral("/site_details"), jobArgument(_job));
+            const QString route = CheckDataPage::nextRoute(*_job);
+            Navigator::of(this)->pushNamed(route, jobArgument(_job));
             if (!outcome.value->isEmpty()) {
                 showMessage(
                     this, QStringLiteral("Could not remember the column match. ") + *outcome.value,
                     MessageBar::Kind::Error);
             } else if (const QStringList found = _job->warnings().mid(warningsBefore);
-                       !found.isEmpty()) {
+                       !found.isEmpty() && route != QLatin1String("/check_data")) {
+                // (The check screen lists them itself.)
                 // The columns nothing reads, in view on the next screen.
                 showMessage(this, found.join(QLatin1Char('\n')), MessageBar::Kind::Warning);
             }

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/job/job.h"
+#include "pages/check_data_page.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
@@ -257,7 +258,8 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
     // The file a failure names, when it is one of the chosen ones.
     auto failedFile = std::make_shared<QString>();
-    // The screen that comes next: the column match when some column could be matched.
+    // The screen that comes next: the column match when some column could be matched, else
+    // what the check of the data found, when it found something.
     auto merge = [job, store, matchColumns, failedFile](const CancelToken& cancel) {
         try {
             job->merge(cancel);
@@ -265,8 +267,9 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
             *failedFile = error.file();
             throw;
         }
-        return matchColumns || job->offerColumnMatch(*store) ? QStringLiteral("/column_match")
-                                                             : QStringLiteral("/site_details");
+        if (matchColumns || job->offerColumnMatch(*store)) return QStringLiteral("/column_match");
+        CheckDataPage::readAndCheck(*job, cancel);
+        return CheckDataPage::nextRoute(*job);
     };
     runInBackground<QString>(this, merge, [this, job, failedFile](TaskOutcome<QString> outcome) {
         _merging = false;
@@ -286,8 +289,9 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
         if (!isShownScreen(this)) return;
         Navigator* navigator = Navigator::of(this);
         navigator->pushNamed(*outcome.value, jobArgument(job));
-        // Shown at the bottom of the next screen, where it stays until read.
-        if (!job->warnings().isEmpty()) {
+        // Shown at the bottom of the next screen, where it stays until read; the check screen
+        // lists them itself.
+        if (!job->warnings().isEmpty() && *outcome.value != QLatin1String("/check_data")) {
             navigator->showMessage(job->warnings().join(QLatin1Char('\n')),
                                    MessageBar::Kind::Warning);
         }

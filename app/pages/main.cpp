@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <exception>
 
+#include "pages/check_data_page.h"
 #include "pages/column_match_page.h"
 #include "pages/csv_picker_page.h"
 #include "pages/csv_preview_page.h"
@@ -91,6 +92,12 @@ RouteTable appRoutes() {
         if (auto job = jobArgument(argument)) return new ColumnMatchPage(*job);
         auto paths = textListArgument(argument);
         return paths ? new ColumnMatchPage(job::Job::fromMerged(paths->value(0))) : nullptr;
+    });
+    // What the job's check found; with "review" set, opened again from the report selection.
+    table.add(QStringLiteral("/check_data"), [](const QVariant& argument) -> QWidget* {
+        auto job = jobArgument(argument);
+        if (!job) return nullptr;
+        return new CheckDataPage(*job, argument.toMap().value(QStringLiteral("review")).toBool());
     });
     table.add(QStringLiteral("/location_editor"), [](const QVariant& argument) -> QWidget* {
         if (auto job = jobArgument(argument)) return new LocationEditorPage(*job);

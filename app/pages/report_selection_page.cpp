@@ -10,6 +10,8 @@
 
 #include "core/job/save_all.h"
 #include "core/records/site_details_loader.h"
+#include "pages/check_data_page.h"
+#include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "reports/report_generators.h"
 #include "widgets/background_task.h"
@@ -45,6 +47,24 @@ ReportSelectionPage::ReportSelectionPage(job::SharedJob job, ReportGenerators ge
     setObjectName(QStringLiteral("ReportSelectionPage"));
     auto [bar, body, column] = buildCentredPage(this, kMaxBodyWidth);
     addTitle(bar, QStringLiteral("Select Report"), 22, QFont::Bold);
+    if (CheckDataPage::hasSomethingToSay(*_job)) {
+        // The way back to what the check found, while the reports are chosen.
+        auto* check = new QPushButton(QStringLiteral("Check the data"), bar);
+        check->setAccessibleName(check->text());
+        check->setToolTip(QStringLiteral("What the check of the data found"));
+        check->setFlat(true);
+        check->setCursor(Qt::PointingHandCursor);
+        check->setStyleSheet(
+            QStringLiteral("QPushButton { color: #F73104; font-size: 15px; border: none; "
+                           "padding: 8px 12px; } QPushButton:focus { text-decoration: "
+                           "underline; }"));
+        connect(check, &QPushButton::clicked, this, [this] {
+            QVariantMap argument = jobArgument(_job);
+            argument.insert(QStringLiteral("review"), true);
+            Navigator::of(this)->pushNamed(QStringLiteral("/check_data"), argument);
+        });
+        addToTitleBar(bar, check, /*atEnd=*/true);
+    }
     column->setContentsMargins(24, 8, 24, 20);
     column->setSpacing(12);
     auto* scroll = new QScrollArea(body);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -25,10 +26,19 @@ std::optional<QByteArray> readIfExists(const QString& path) {
     return bytes;
 }
 
-bool isValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+qsizetype firstInvalidUtf8(QByteArrayView bytes) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
     const auto* end = p + bytes.size();
     while (p < end) {
+        // Runs of ASCII, the most of any export, eight bytes at a time.
+        while (end - p >= 8) {
+            quint64 word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p == end) break;
         unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -44,17 +54,21 @@ bool isValidUtf8(QByteArrayView bytes) {
         } else if ((c & 0xF8) == 0xF0) {
             extra = 3, min = 0x10000, cp = c & 0x07;
         } else {
-            return false;
+            return p - begin;
         }
-        if (end - p <= extra) return false;
+        if (end - p <= extra) return p - begin;
         for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
+            if ((p[i] & 0xC0) != 0x80) return p - begin;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return p - begin;
         p += extra + 1;
     }
-    return true;
+    return -1;
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    return firstInvalidUtf8(bytes) < 0;
 }
 
 void forEachUtf8LineBytes(QByteArrayView bytes, const QString& path,

@@ -34,6 +34,9 @@ qsizetype lineCount(QByteArrayView bytes);
 /// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past
 /// U+10FFFF).
 bool isValidUtf8(QByteArrayView bytes);
+/// Where the bytes stop being well-formed UTF-8: the offset of the first byte of the first bad
+/// sequence, or -1 when they are UTF-8 throughout.
+qsizetype firstInvalidUtf8(QByteArrayView bytes);
 
 /// Writes the bytes to the path whole and atomically: either the new content is there, or the
 /// earlier file is untouched. Throws qr::Error naming the path and the reason.

@@ -90,7 +90,7 @@ protected:
 };
 
 TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
-    const QString notUtf8 = file("latin1.csv", "Site,Room\nCaf\xE9,Hall\n");
+    const QString notText = file("controls.csv", "Site,Room\nCaf\xE9,\x01Hall\n");
     const QString binary = file("photo.csv", pngOf(8, 8));
     const QString empty = file("empty.csv", "");
     const QString headerOnly = file("header.csv", "Test ID,Building,Room\n");
@@ -107,8 +107,11 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
     };
     const QString out = outWithEarlierFile();
     const Case cases[] = {
-        {"CSV not UTF-8", {"--out", out, notUtf8}, notUtf8, "line 2 is not valid UTF-8 text"},
-        {"binary file as CSV", {"--out", out, binary}, binary, "is not valid UTF-8 text"},
+        {"CSV neither UTF-8 nor Windows-1252",
+         {"--out", out, notText},
+         notText,
+         "line 2 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x01)"},
+        {"binary file as CSV", {"--out", out, binary}, binary, "holds a NUL byte"},
         {"empty file alone", {"--out", out, empty}, empty, "holds no header line"},
         {"file gone before the merge",
          {"--out", out, tempPath("gone.csv")},
@@ -147,12 +150,15 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
     }
 }
 
-// The batch command ends as the window does: empty exports are skipped, and a job without
-// data rows writes the data copy, the Register and the Totals report, dated today.
+// The batch command ends as the window does: empty exports are skipped, a job without data
+// rows writes the data copy, the Register and the Totals report, dated today, and an export
+// in Windows-1252 is read as such.
 TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
     const QString empty = file("empty.csv", "");
     const QString headerOnly = file("header.csv", "Test ID,Building,Room\n");
     const QString oneLine = file("one-line.csv", QByteArray(50 * 1024 * 1024, 'x'));
+    const QString latin1 =
+        file("latin1.csv", "Test ID,Date,Site,Room,Result\n1,05/03/2024,Caf\xE9,Hall,Pass\n");
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     struct Case {
         const char* name;
@@ -170,6 +176,9 @@ TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
     const QStringList emptyJob{"Sample - Appliance_Register_" + today + ".pdf",
                                "Sample - Data_" + today + ".csv",
                                "Sample - Totals_Report_" + today + ".pdf"};
+    const QStringList latin1Job{"Sample - Appliance_Register_2024-03-05.pdf",
+                                "Sample - Data_2024-03-05.csv",
+                                "Sample - Totals_Report_2024-03-05.pdf"};
     const Case cases[] = {
         {"an empty export among others",
          {empty, kSample},
@@ -177,6 +186,11 @@ TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
          sampleJob},
         {"header only", {headerOnly}, headerOnly + ": holds no data rows", emptyJob},
         {"50 MB of one line", {oneLine}, oneLine + ": holds no data rows", emptyJob},
+        {"Windows-1252 text",
+         {latin1},
+         latin1 + ": line 2 is not valid UTF-8 text (\"Caf\u00e9\" as Windows-1252 reads it); "
+                  "the file was read as Windows-1252",
+         latin1Job},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

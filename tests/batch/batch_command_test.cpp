@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <map>
 
 #include "core/columns/column_match.h"
 #include "test_support.h"
@@ -406,6 +408,146 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
     Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), "quorvane_batch 4.1.0");
+}
+
+// The bytes of a PDF without what says when it was made.
+QByteArray comparablePdf(const QByteArray& bytes) {
+    static const QRegularExpression stamp(QStringLiteral("/CreationDate *\\([^)]*\\)"));
+    static const QRegularExpression id(QStringLiteral("/ID *\\[[^\\]]*\\]"));
+    QString text = QString::fromLatin1(bytes);
+    text.replace(stamp, QString()).replace(id, QString());
+    return text.toLatin1();
+}
+
+// The text pdftotext reads from a PDF.
+QString pdfText(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Every finding of the check is a warning line; --strict makes them exit code 3, and nothing
+// is written.
+TEST_F(BatchCommandTest, FindingsAreWarningsAndStrictStopsBeforeWriting) {
+    const QString unclear = tempPath("unclear.csv");
+    testing::writeFile(unclear,
+                       "Test ID,Date,Appliance,Result\n"
+                       "1,9/13/2021,Kettle,Failed\n"
+                       "2,9/14/2021,Lamp,Pass\n");
+    Outcome r = run({"--out", out(), "--site-name", "Depot", unclear});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"quorvane_batch: warning: " + unclear +
+                               ": column \"Result\": 1 row holds a result that is neither pass "
+                               "nor fail, so no report counts it as passed or as failed: "
+                               "\"Failed\" (1 row, line 2)",
+                           "quorvane_batch: warning: " + unclear +
+                               ": its dates are read month first: line 2, column \"Date\": "
+                               "\"9/13/2021\" cannot be day first, and no date of the file "
+                               "written with slashes has a first part above 12"}));
+    // Read month first, the job is dated 14 September 2021.
+    EXPECT_TRUE(QFile::exists(out() + "/Depot - 2021-09-14/Depot - Data_2021-09-14.csv"))
+        << r.out.toStdString();
+
+    const QString strictOut = tempPath("strict");
+    r = run({"--out", strictOut, "--strict", unclear});
+    EXPECT_EQ(r.exitCode, 3);
+    const QStringList lines = r.err.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3) << r.err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("quorvane_batch: warning: " + unclear));
+    EXPECT_EQ(lines[2],
+              "quorvane_batch: the check of the data found 2 things to look at "
+              "(above); nothing was written (--strict)");
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(strictOut));
+
+    r = run({"--out", strictOut, "--strict", QStringLiteral(QR_SAMPLE_CSV)});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+}
+
+// Exports as Windows programs and spreadsheets save them give, with a warning each, the very
+// files the UTF-8, comma-separated export gives.
+TEST_F(BatchCommandTest, ExportsInOtherEncodingsAndSeparatorsWriteTheSameFiles) {
+    const QByteArray plain =
+        "Test ID,Date,Building,Room,Appliance,Result,Tester Name\n"
+        "1,05/03/2024,Caf\xC3\xA9,Hall,\"Kettle, 2L\",Pass,M\xC3\xBCller\n"
+        "2,05/03/2024,Caf\xC3\xA9,Hall,Lamp,Fail,M\xC3\xBCller\n";
+    QString text = QString::fromUtf8(plain);
+    QByteArray windows1252;
+    for (QChar c : text) windows1252.append(char(c.unicode()));
+    const QString tabbed = QString::fromUtf8(
+        "Test ID\tDate\tBuilding\tRoom\tAppliance\tResult\tTester Name\r\n"
+        "1\t05/03/2024\tCaf\xC3\xA9\tHall\tKettle, 2L\tPass\tM\xC3\xBCller\r\n"
+        "2\t05/03/2024\tCaf\xC3\xA9\tHall\tLamp\tFail\tM\xC3\xBCller\r\n");
+    QByteArray utf16{"\xFF\xFE"};
+    for (QChar c : tabbed) utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QString semicolons = text;
+    semicolons.replace("\"Kettle, 2L\"", "Kettle| 2L").replace(',', ';').replace('|', ',');
+    const std::pair<const char*, QByteArray> exports[] = {
+        {"plain.csv", plain},
+        {"windows.csv", windows1252},
+        {"unicode.txt", utf16},
+        {"semicolons.csv", semicolons.toUtf8()},
+        {"sep.csv", "sep=;\n" + semicolons.toUtf8()},
+    };
+    std::map<QString, QByteArray> first;
+    for (const auto& [name, bytes] : exports) {
+        SCOPED_TRACE(name);
+        const QString path = tempPath(name);
+        testing::writeFile(path, bytes);
+        const QString folder = tempPath(QStringLiteral("out-") + name);
+        Outcome r = run({"--out", folder, "--site-name", "Depot", path});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.err.isEmpty(), first.empty()) << r.err.toStdString();
+        std::map<QString, QByteArray> files;
+        for (const QString& written : r.out.split('\n', Qt::SkipEmptyParts)) {
+            const QByteArray content = testing::readFile(written);
+            files[QFileInfo(written).fileName()] =
+                written.endsWith(".pdf") ? comparablePdf(content) : content;
+        }
+        ASSERT_EQ(files.size(), 4u);  // the data copy, Register, Totals and Fails
+        if (first.empty()) {
+            first = files;
+            const QByteArray& data = files["Depot - Data_2024-03-05.csv"];
+            EXPECT_TRUE(data.contains("\"Kettle 2L\"")) << data.toStdString();
+            EXPECT_TRUE(data.contains("M\xC3\x9CLLER")) << "UTF-8 as ever";
+        } else {
+            EXPECT_TRUE(files == first);
+        }
+    }
+}
+
+// A line break typed into a cell and an inch mark in a bare field lose no item and no fail.
+TEST_F(BatchCommandTest, ALineBreakInACellAndAnInchMarkLoseNoItemAndNoFail) {
+    const QString path = tempPath("odd.csv");
+    testing::writeFile(path,
+                       "Test ID,Date,Room,Appliance,Brand/Make,Result,Fail Reason/Repair Note,"
+                       "Re-test Date,Tester Name\n"
+                       "1,05/03/2024,Hall,Kettle,Breville,Pass,,05/03/2025,Ann\n"
+                       "2,05/03/2024,Hall,Lamp,Ikea,Fail,\"Frayed cable\nplug cracked\","
+                       "05/09/2024,Ann\n"
+                       "3,05/03/2024,Office,13\" Monitor,Dell,Fail,Dead pixel,05/09/2024,Bob\n"
+                       "4,05/03/2024,Office,Fan,Dimplex,Fail,\"Guard\r\nbroken\",05/09/2024,Bob\n"
+                       "5,05/03/2024,Lab,Drill,Makita,Fail,Cable,05/09/2024,Cy\n");
+    Outcome r = run({"--out", out(), "--site-name", "Depot", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.contains(": 2 quoted fields run over line breaks (lines 3\u20134, lines "
+                       "6\u20137)"))
+        << r.err.toStdString();
+    const QString job = out() + "/Depot - 2024-03-05/";
+    const QString fails = pdfText(job + "Depot - Fails_Report_2024-03-05.pdf");
+    for (const char* item :
+         {"Lamp", "13\" Monitor", "Fan", "Drill", "Frayed cable plug cracked", "Guard broken"}) {
+        EXPECT_TRUE(fails.contains(QString::fromUtf8(item))) << item << "\n" << fails.toStdString();
+    }
+    EXPECT_FALSE(fails.contains("Kettle"));
+    const QString data = QString::fromUtf8(testing::readFile(job + "Depot - Data_2024-03-05.csv"));
+    EXPECT_EQ(data.count('\n'), 6) << data.toStdString();  // the header and five items
+    // The inch mark as written, in the data copy too.
+    EXPECT_TRUE(data.contains(",13\" Monitor,13\" Monitor,")) << data.toStdString();
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <map>
 #include <thread>
 
 #include "../reports/report_fixtures.h"
+#include "core/job/job.h"
 #include "platform/documents_folder.h"
 #include "platform/errors.h"
 #include "test_support.h"
@@ -58,6 +63,61 @@ TEST_F(BatchJobTest, TwoJobsSideBySideEachPrintTheirOwnCompany) {
         << first.toStdString();
     EXPECT_TRUE(second.contains("Second Testing Co") && !second.contains("First"))
         << second.toStdString();
+}
+
+// The shipped sample, a UTF-8, comma-separated export, comes through the whole job byte for
+// byte as it did before exports were read in other encodings, separators and line breaks:
+// the merged file is the export itself, and every file written has the digest recorded from
+// the build before that change (the times a PDF names when it was made left out). A change
+// meant to alter the reports records the new digests here.
+TEST_F(BatchJobTest, TheSampleExportComesThroughTheWholeJobAsBefore) {
+    job::Job job({QStringLiteral(QR_SAMPLE_CSV)}, tempPath("work"));
+    ASSERT_TRUE(QDir().mkpath(tempPath("work")));
+    job.merge();
+    EXPECT_EQ(testing::readFile(job.mergedPath()) + "\n",
+              testing::readFile(QStringLiteral(QR_SAMPLE_CSV)));
+
+    batch::BatchOptions options;
+    options.outDir = tempPath("out");
+    options.csvFiles = {QStringLiteral(QR_SAMPLE_CSV)};
+    options.siteName = QStringLiteral("Sample");
+    options.reports = {ReportKind::Register, ReportKind::Totals,    ReportKind::Fails,
+                       ReportKind::Rcd,      ReportKind::Microwave, ReportKind::Emergency,
+                       ReportKind::RetestDue};
+    QStringList warnings;
+    std::map<QString, QByteArray> digests;
+    batch::runBatchJob(
+        options,
+        [&](const QString& path) {
+            QString bytes = QString::fromLatin1(testing::readFile(path));
+            bytes.replace(QRegularExpression(QStringLiteral("/CreationDate *\\([^)]*\\)")),
+                          QStringLiteral("/CreationDate ()"));
+            bytes.replace(QRegularExpression(QStringLiteral("/ID *\\[[^\\]]*\\]")),
+                          QStringLiteral("/ID []"));
+            digests[QFileInfo(path).fileName()] =
+                QCryptographicHash::hash(bytes.toLatin1(), QCryptographicHash::Sha256).toHex();
+        },
+        [&](const QString& warning) { warnings.append(warning); });
+    EXPECT_EQ(warnings, QStringList());
+    const std::map<QString, QByteArray> before{
+        {"Sample - Appliance_Register_2021-09-06.pdf",
+         "bc6b1e8b376972566d35f855881c3ed763518dd3f223bcb1085aed27452a38d1"},
+        {"Sample - Data_2021-09-06.csv",
+         "f53177b0dcc319330b12d751fe18407c9e88002de06ecd0eb88a5e98547e2369"},
+        {"Sample - Emergency_Exit_Light_Report_2021-09-06.pdf",
+         "3308d5420e3773c3916b6a56a09f869e84a45126df94e54863385e4f3acbd4c4"},
+        {"Sample - Fails_Report_2021-09-06.pdf",
+         "61231a1f665fd7471c22759ee7ecb336cec0b67ea85c1720c1985e79ff10d218"},
+        {"Sample - Microwave_Leakage_Report_2021-09-06.pdf",
+         "b88adc2596845d309e076e6419cd7779eb62ba7b360cc2ceea53f8bb261bd786"},
+        {"Sample - RCD_Report_2021-09-06.pdf",
+         "104feeb60d3e0afa5ab34b5e50f593a785916ca975c1c349d266a3807eb363c2"},
+        {"Sample - Retest_Due_Report_2021-09-06.pdf",
+         "1a69de9c9a6c3280ca5a85588a1780cbeba1c41ac717d11e83c73770ab7d5422"},
+        {"Sample - Totals_Report_2021-09-06.pdf",
+         "bcd953166029ab7e9ef78485410d1cdd96a6d6d66a733b6efb0781d9c2b442be"},
+    };
+    EXPECT_EQ(digests, before);
 }
 
 }  // namespace

@@ -221,14 +221,18 @@ TEST_F(CorrectedCsvTest, NoSiteColumnGivesNoSiteColumns) {
 }
 
 TEST_F(CorrectedCsvTest, TypedQuotesAndCommasReadBackAsOneField) {
-    C c = fromCsv("Site,Building,Room,Test ID\nS,A,Hall,1\n");
-    c.sites[0] = "Bob's \"Big\" Site";
+    C c = fromCsv("Site,Building,Room,Test ID,Tester Name\nS,A,Hall,1,Ann\n");
+    c.sites[0] = "Bob's \"Big\" Site";  // stands bare: its quotes read back as written
+    c.buildings[0] = "\"Old\" Block";   // would open a quote: the typed-quote mark
     c.rooms[0].room = "Hall, East";
+    c.testers[0] = "Ann \"Sparky\", Jones";  // a quote and a comma: the mark, and no comma
     Rows back = CsvParser::parseCsv(c.applyEditsAndSaveCorrectedCsv());
     ASSERT_EQ(back.size(), 1);
-    EXPECT_EQ(back[0].value("Site"), QString("BOB'S \u201DBIG\u201D SITE"));
+    EXPECT_EQ(back[0].value("Site"), QString("BOB'S \"BIG\" SITE"));
+    EXPECT_EQ(back[0].value("Building"), QString("\u201DOLD\u201D BLOCK"));
     EXPECT_EQ(back[0].value("room"), "HALL EAST");  // the reader drops commas
-    EXPECT_EQ(back[0].value("testid"), "1");        // later columns stay in place
+    EXPECT_EQ(back[0].value("Tester Name"), QString("ANN \u201DSPARKY\u201D JONES"));
+    EXPECT_EQ(back[0].value("testid"), "1");  // later columns stay in place
 }
 
 TEST_F(CorrectedCsvTest, HeaderWithACommaStaysOneColumn) {

@@ -175,19 +175,33 @@ TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
 }
 
 TEST_F(MergeTest, AQuoteLeftOpenInTheFirstHeaderDoesNotSwallowTheAddedColumns) {
-    QString a = file("a.csv", "Test ID,Si\"te\n1,Depot\n");
+    QString a = file("a.csv", "Test ID,\"Site\n1,Depot\n");
     QString b = file("b.csv", "Colour\nred\n");
-    QString c = file("c.csv", "Si\"ze\n4\n");
+    QString c = file("c.csv", "\"Size\n4\n");
     QStringList sources;
-    const QString merged = mergeCsvFiles({a, b, c}, QString(), nullptr, &sources);
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({a, b, c}, QString(), &warnings, &sources);
     EXPECT_EQ(testing::readFile(merged),
-              QByteArray("Test ID,Si\"te\",Colour,Si\"ze\"\n1,Depot\n,,red\n,,,4"));
+              QByteArray("Test ID,\"Site\",Colour,\"Size\"\n1,Depot\n,,red\n,,,4"));
     EXPECT_EQ(sources, QStringList({a, a, b, c}));
+    EXPECT_TRUE(warnings.first().startsWith(a + ": line 1 opens a quoted field"))
+        << warnings.join('\n').toStdString();
     const Rows rows = CsvParser::parseCsv(merged);
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].value("site"), "Depot");
     EXPECT_EQ(rows[1].value("colour"), "red");
     EXPECT_EQ(rows[2].value("size"), "4");
+}
+
+// A quote inside a heading that does not open it is a character of the heading.
+TEST_F(MergeTest, AQuoteInsideAHeadingStaysInIt) {
+    QString a = file("a.csv", "Test ID,Size \"in\"\n1,13\n");
+    QString b = file("b.csv", "Colour\nred\n");
+    const QString merged = mergeCsvFiles({a, b});
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Size \"in\",Colour\n1,13\n,,red"));
+    const Rows rows = CsvParser::parseCsv(merged);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Size \"in\""), "13");
 }
 
 TEST_F(MergeTest, EachMergedColumnNamesTheExportItCameFrom) {
@@ -201,12 +215,27 @@ TEST_F(MergeTest, EachMergedColumnNamesTheExportItCameFrom) {
 
 TEST_F(MergeTest, OneInstrumentsExportsMergeLineForLineWithoutWarnings) {
     const QByteArray header = "Test ID,Building\n";
-    const QString a = file("a.csv", header + "1,\"A, B\"\n2,C\n");
-    const QString b = file("b.csv", header + "3,\"odd\n");
+    const QString a = file("a.csv", header + "1,\"A, B\"\r\n2,C\n");
+    const QString b = file("b.csv", header + "3,13\" Monitor\n\n4,D");
     QStringList warnings;
     const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
     EXPECT_TRUE(warnings.isEmpty());
-    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Building\n1,\"A, B\"\n2,C\n3,\"odd"));
+    EXPECT_EQ(testing::readFile(merged),
+              QByteArray("Test ID,Building\n1,\"A, B\"\n2,C\n3,13\" Monitor\n\n4,D"));
+}
+
+// A quote that no quote closes is read to the end of its line, as it always was; the merged
+// file closes it, or the merged line would run into the next export's.
+TEST_F(MergeTest, AQuoteThatNeverClosesIsClosedAtItsLineEnd) {
+    const QByteArray header = "Test ID,Building\n";
+    const QString a = file("a.csv", header + "3,\"odd\n");
+    const QString b = file("b.csv", header + "4,\"x\"\n");
+    QStringList warnings;
+    const QString merged = mergeCsvFiles({a, b}, QString(), &warnings);
+    EXPECT_EQ(testing::readFile(merged), QByteArray("Test ID,Building\n3,\"odd\"\n4,\"x\""));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(a + ": line 2 opens a quoted field"))
+        << warnings[0].toStdString();
 }
 
 TEST_F(MergeTest, EmptyListWritesNothing) {
@@ -217,7 +246,7 @@ TEST_F(MergeTest, EmptyListWritesNothing) {
 TEST_F(MergeTest, BadFileStopsTheMergeAndKeepsTheEarlierMergedFile) {
     QString good = file("good.csv", "H\n1\n");
     QString merged = mergeCsvFiles({good});
-    QString bad = file("bad.csv", "H\n\xFF\xFE\n");
+    QString bad = file("bad.csv", QByteArray("H\n1\0\n", 5));
     try {
         mergeCsvFiles({good, bad});
         FAIL() << "no error";

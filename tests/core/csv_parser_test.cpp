@@ -76,13 +76,68 @@ TEST(CsvParserNorm, HeadersNormaliseToLookupKeys) {
     }
 }
 
-TEST(CsvParserLine, QuotesToggleAndNeverReachAValue) {
-    EXPECT_EQ(csv::splitLine(u"a,\"b,c\",d"), (QStringList{"a", "b,c", "d"}));
-    EXPECT_EQ(csv::splitLine(u"\"6\"\" plug\""), (QStringList{"6 plug"}));
-    EXPECT_EQ(csv::splitLine(u"a,"), (QStringList{"a", ""}));
-    EXPECT_EQ(csv::splitLine(u""), (QStringList{""}));
-    // An unbalanced quote swallows the rest of its own line only.
-    EXPECT_EQ(csv::splitLine(u"a,\"b,c"), (QStringList{"a", "b,c"}));
+// A quote that opens a field toggles quoting and never reaches the value; a quote anywhere
+// else is a character of it.
+TEST(CsvParserLine, QuotesThatOpenAFieldToggleOthersAreCharacters) {
+    struct Case {
+        const char16_t* record;
+        QChar separator;
+        QStringList fields;
+    };
+    const Case cases[] = {
+        {u"a,\"b,c\",d", u',', {"a", "b,c", "d"}},
+        {u"\"6\"\" plug\"", u',', {"6 plug"}},
+        {u"a,", u',', {"a", ""}},
+        {u"", u',', {""}},
+        {u"a,\"b,c", u',', {"a", "b,c"}},  // open to the end of the record
+        {u"1,13\" Monitor,Fail", u',', {"1", "13\" Monitor", "Fail"}},
+        {u"5\" x 3\",\"\"", u',', {"5\" x 3\"", ""}},
+        {u" \"Smith, J\" ,x", u',', {" Smith, J ", "x"}},        // blanks before the quote
+        {u"\uFEFF\"Test ID\",B", u',', {"\uFEFFTest ID", "B"}},  // a byte-order mark too
+        {u"\"a\"b\"c,d\"", u',', {"abc,d"}},                     // a quoted field toggles on
+        {u"\"two\nlines\",\"three\r\nmore\rlines\"", u',', {"two lines", "three more lines"}},
+        {u"a;\"b;c\";d,e", u';', {"a", "b;c", "d,e"}},
+        {u"a\t\t\"b\tc\"", u'\t', {"a", "", "b\tc"}},
+    };
+    for (const Case& c : cases) {
+        const QString record = QString::fromUtf16(c.record);
+        EXPECT_EQ(csv::splitLine(record, c.separator), c.fields) << record.toStdString();
+        // The fields as written split at the same places.
+        QList<QByteArrayView> raw;
+        const QByteArray bytes = record.toUtf8();
+        csv::splitRaw(bytes, raw, char(c.separator.unicode()));
+        EXPECT_EQ(raw.size(), c.fields.size()) << record.toStdString();
+        EXPECT_EQ(csv::scanRecord(bytes, 0, char(c.separator.unicode())).fields, c.fields.size())
+            << record.toStdString();
+    }
+}
+
+// A field written from its value reads back, cleaned, as the value does.
+TEST(CsvParserLine, FieldsWrittenBackReadTheSame) {
+    const std::pair<const char16_t*, const char16_t*> values[] = {
+        {u"plain", u"plain"},
+        {u"Smith, J", u"Smith J"},
+        {u"13\" Monitor", u"13\" Monitor"},
+        {u"", u""},
+        {u" padded ", u"padded"},
+        {u"13\" Monitor, big", u"13\" Monitor big"},         // cleaning drops the comma anyway
+        {u"\"quoted\" start", u"\u201Dquoted\u201D start"},  // no field can open with a quote
+        {u",\"x, y", u"\u201Dx y"},                          // nor would, without its commas
+    };
+    for (const auto& [value, cleaned] : values) {
+        QByteArray out = "x,";
+        csv::appendValueField(out, QString::fromUtf16(value));
+        out += ",y";
+        const QStringList fields = csv::splitLine(QString::fromUtf8(out));
+        ASSERT_EQ(fields.size(), 3) << out.toStdString();
+        EXPECT_EQ(csv::cleanValue(fields[1]), QString::fromUtf16(cleaned)) << out.toStdString();
+    }
+    QByteArray closed;
+    csv::appendRawField(closed, "\"open, still");
+    EXPECT_EQ(closed, "\"open, still\"");
+    QByteArray bare;
+    csv::appendRawField(bare, "13\" Monitor");
+    EXPECT_EQ(bare, "13\" Monitor");
 }
 
 TEST_F(CsvParserTest, EachColumnUnderNormalisedKeyThenHeaderAsWritten) {
@@ -128,16 +183,35 @@ TEST_F(CsvParserTest, ByteOrderMarkKeptInRawHeaderButNotInKey) {
     EXPECT_EQ(rows[0].keyAt(1), QString(QChar(0xFEFF)) + "Test ID");
 }
 
-TEST_F(CsvParserTest, InvalidUtf8NamesFileAndLine) {
-    QString path = tempPath("bad.csv");
-    testing::writeFile(path, "A,B\n1,2\n3,\xC3\x28\n");
-    try {
-        CsvParser::parseCsv(path);
-        FAIL() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.file(), path);
-        EXPECT_TRUE(e.message().contains("line 3")) << e.message().toStdString();
-        EXPECT_TRUE(e.message().contains("UTF-8")) << e.message().toStdString();
+TEST_F(CsvParserTest, BytesThatAreNoTextNameFileAndLine) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a NUL byte", QByteArray("A,B\n1,2\n3,\0\n", 13),
+         "line 3 holds a NUL byte: this is not a text file"},
+        {"a byte Windows-1252 lacks", "A,B\n1,\xC3\x28\n\x81\n",
+         "line 3 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x81)"},
+        {"a control character outside UTF-8", "A,B\n\x01\xE9\n",
+         "line 2 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x01)"},
+        {"broken UTF-16",
+         "\xFF\xFE"
+         "A\0,\0B",
+         "begins with a UTF-16 byte-order mark"},
+    };
+    for (const Case& c : cases) {
+        QString path = tempPath("bad.csv");
+        testing::writeFile(path, c.bytes);
+        try {
+            CsvParser::parseCsv(path);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.file(), path) << c.name;
+            EXPECT_TRUE(e.problem().startsWith(c.problem))
+                << c.name << ": " << e.message().toStdString();
+        }
     }
 }
 
@@ -211,27 +285,29 @@ TEST_F(CsvParserTest, ALargeFileReadsAsItsLinesOneByOne) {
     EXPECT_EQ(rows.first().table().get(), rows.last().table().get());
 }
 
-// The line named is the file's own line number, wherever the bad line lies; with bad lines in
-// both halves, the first is named.
-TEST_F(CsvParserTest, ALargeFileNamesItsFirstBadLine) {
+// The line named is the file's own line number, wherever it lies in a large file.
+TEST_F(CsvParserTest, ALargeFileNamesItsFirstLineThatIsNotUtf8) {
     QByteArray file = "A,B\n";
     for (int i = 0; i < 200000; ++i) file += QByteArray::number(i) + (i % 2 ? ",x\r\n" : ",y\n");
-    auto lineOf = [](QByteArray bytes) {
-        try {
-            CsvParser::parseCsvBytes(bytes, "big.csv");
-        } catch (const Error& e) {
-            return e.problem();
-        }
-        return QString("no error");
-    };
-    QByteArray lateBad = file;
-    lateBad.replace("\n150000,", "\n150000,\xC3\x28");
-    EXPECT_EQ(lineOf(lateBad), "line 150002 is not valid UTF-8 text");
-    QByteArray bothBad = lateBad;
-    bothBad.replace("\n7,",
-                    "\n\xFF"
-                    "7,");
-    EXPECT_EQ(lineOf(bothBad), "line 9 is not valid UTF-8 text");
+    file.replace("\n150000,", "\n150000,Caf\xE9");
+    CsvParser::Details details;
+    const Rows rows = CsvParser::parseCsvBytes(file, "big.csv", &details);
+    ASSERT_EQ(rows.size(), 200000);
+    EXPECT_EQ(rows[150000].value("B"), QString::fromUtf8("Caf\xC3\xA9y"));
+    EXPECT_EQ(details.rowLines[150000], 150002);
+    EXPECT_EQ(details.notes.reading,
+              QStringList("big.csv: line 150002 is not valid UTF-8 text (\"Caf\u00e9y\" as "
+                          "Windows-1252 reads it); the file was read as Windows-1252"));
+    QByteArray nul = file;
+    nul.replace("\n7,", QByteArray("\n\0"
+                                   "7,",
+                                   4));
+    try {
+        CsvParser::parseCsvBytes(nul, "big.csv");
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.problem().startsWith("line 9 holds a NUL byte")) << e.message().toStdString();
+    }
 }
 
 }  // namespace

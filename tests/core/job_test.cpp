@@ -46,7 +46,7 @@ TEST_F(JobTest, ExportsAreCheckedAndMergedWithTheirWarningsInOrder) {
     job.readRows();
     ASSERT_NE(job.rows(), nullptr);
     EXPECT_EQ(job.rows()->size(), 2);
-    EXPECT_EQ(job.checkData(), QStringList());
+    EXPECT_EQ(job.checkData(), QList<job::Finding>());
 }
 
 TEST_F(JobTest, WhatCannotBeAJobIsAnErrorNamingTheFiles) {

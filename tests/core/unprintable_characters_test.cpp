@@ -19,16 +19,19 @@ TEST(UnprintableCharactersTest, EachCharacterNoFontHasIsNamedWithWhereItStands) 
         "2,Extension lead \xF0\x9F\xA6\x98,Office \xE5\x8C\x97,\n"  // line 3
         "3,Łódź \xF0\x9F\xA6\x98,Hall,\n"                           // line 4
         "4,Toaster,Lab \xF0\x9F\x98\x80,\n";                        // line 5
-    const Rows rows = CsvParser::parseCsvBytes(csv, QStringLiteral("odd.csv"));
-    const QStringList findings =
-        unprintableCharacters(rows, QStringLiteral("odd.csv"), printableHere);
-    ASSERT_EQ(findings.size(), 2) << findings.join('\n').toStdString();
+    CsvParser::Details details;
+    const Rows rows = CsvParser::parseCsvBytes(csv, QStringLiteral("odd.csv"), &details);
+    const RowPlaces places({QStringLiteral("odd.csv")}, LineOrigins(), details.rowLines);
+    const QList<Finding> findings = unprintableCharacters(rows, places, printableHere);
+    ASSERT_EQ(findings.size(), 2);
+    EXPECT_EQ(findings[0].rows, 1);
+    EXPECT_EQ(findings[1].rows, 2);
     EXPECT_EQ(
-        findings[0],
+        findings[0].text,
         QStringLiteral("odd.csv: line 5, column \"Room\": \"Lab 😀\" holds 😀 (U+1F600), which "
                        "no font of the reports has; it prints as \"\uFFFD\" (1 row: line 5)"));
     EXPECT_EQ(
-        findings[1],
+        findings[1].text,
         QStringLiteral("odd.csv: line 3, column \"Appliance\": \"Extension lead 🦘\" holds 🦘 "
                        "(U+1F998), which no font of the reports has; it prints as \"\uFFFD\" "
                        "(2 rows: lines 3, 4)"));
@@ -37,8 +40,9 @@ TEST(UnprintableCharactersTest, EachCharacterNoFontHasIsNamedWithWhereItStands) 
 TEST(UnprintableCharactersTest, NothingToSayWithoutACheckOrWhenAllPrints) {
     const Rows rows = CsvParser::parseCsvBytes("Test ID,Appliance\n1,Whang\xC4\x81rei\n",
                                                QStringLiteral("a.csv"));
-    EXPECT_TRUE(unprintableCharacters(rows, QStringLiteral("a.csv"), printableHere).isEmpty());
-    EXPECT_TRUE(unprintableCharacters(rows, QStringLiteral("a.csv"), {}).isEmpty());
+    const RowPlaces places({QStringLiteral("a.csv")}, LineOrigins(), {});
+    EXPECT_TRUE(unprintableCharacters(rows, places, printableHere).isEmpty());
+    EXPECT_TRUE(unprintableCharacters(rows, places, {}).isEmpty());
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(CsvPickerPageTest, ExportsWithOtherColumnsAreNamedAndTheJobGoesOn) {
 
 TEST_F(CsvPickerPageTest, AMergeThatFailsSaysWhichFileAndStays) {
     QString good = file(QStringLiteral("good.csv"), "Tag\n1");
-    QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xff\xfe");
+    QString bad = file(QStringLiteral("bad.csv"), QByteArray("Tag\n\0", 5));
     testing::writeFile(docs() + QStringLiteral("/merged.csv"), "earlier");
     _dialogs->csvAnswers = {{good, bad}};
     click(QStringLiteral("Select CSV Files"));

@@ -89,7 +89,7 @@ TEST_F(CsvPreviewPageTest, ContinueHandsOnTheSamePathsInOrder) {
 }
 
 TEST_F(CsvPreviewPageTest, AFileThatCannotBeReadKeepsTheLoadingIndicator) {
-    QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xc3\x28\n");
+    QString bad = file(QStringLiteral("bad.csv"), QByteArray("Tag\n1\0\n", 7));
     CsvPreviewPage* page = open({bad});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }, 5000));
     EXPECT_TRUE(message().contains(bad)) << message().toStdString();

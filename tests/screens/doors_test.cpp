@@ -8,6 +8,7 @@
 
 #include "batch_job.h"
 #include "core/records/report_settings.h"
+#include "pages/check_data_page.h"
 #include "pages/column_match_page.h"
 #include "pages/location_editor_page.h"
 #include "pages/report_selection_page.h"
@@ -65,18 +66,19 @@ protected:
         ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
         click(QStringLiteral("Select CSV Files"));
         click(QStringLiteral("Continue"));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                const QString top = navigator()->top()->objectName();
-                return top == QLatin1String("SiteDetailsPage") ||
-                       top == QLatin1String("ColumnMatchPage");
-            },
-            10000));
+        auto waitForOneOf = [&](const QStringList& screens) {
+            return QTest::qWaitFor(
+                [&] { return screens.contains(navigator()->top()->objectName()); }, 10000);
+        };
+        ASSERT_TRUE(waitForOneOf({"SiteDetailsPage", "ColumnMatchPage", "CheckDataPage"}));
         if (auto* match = topAs<ColumnMatchPage>()) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return !match->isLoading(); }, 5000));
             click(QStringLiteral("Next"));
-            ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+            ASSERT_TRUE(waitForOneOf({"SiteDetailsPage", "CheckDataPage"}));
         }
+        // What the check found is looked at, and the job goes on.
+        if (topAs<CheckDataPage>()) click(QStringLiteral("Continue"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
         field(QStringLiteral("Site Name"))->setText(QStringLiteral("Door Street"));
         click(QStringLiteral("Next"));
         ASSERT_TRUE(waitForTop(QStringLiteral("LocationEditorPage"), 10000));

@@ -242,7 +242,7 @@ TEST_F(ReportSelectionPageTest, AFolderThatCannotBeWrittenIsReportedAndTheScreen
 }
 
 TEST_F(ReportSelectionPageTest, ACsvThatCannotBeReadIsReportedAndSaveAllStaysUsable) {
-    const QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xc3\x28\n");
+    const QString bad = file(QStringLiteral("bad.csv"), QByteArray("Tag\n1\0\n", 7));
     ReportSelectionPage* page = openPath(bad);
     ASSERT_TRUE(waitLoaded(page));
     EXPECT_TRUE(message().startsWith(QStringLiteral("Could not read the CSV file.")))

@@ -25,15 +25,18 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "pages/check_data_page.h"
 #include "pages/column_match_page.h"
 #include "pages/csv_picker_page.h"
 #include "pages/csv_preview_page.h"
 #include "pages/location_editor_page.h"
 #include "pages/main.h"
 #include "pages/report_selection_page.h"
+#include "pages/route_arguments.h"
 #include "pages/site_details_page.h"
 #include "platform/documents_folder.h"
 #include "platform/key_value_store.h"
+#include "reports/layout/font_choice.h"
 #include "widgets/document_opener.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/lazy_field_list.h"
@@ -173,6 +176,38 @@ void dropOn(QWidget* target, const QStringList& files) {
     QCoreApplication::sendEvent(target, &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &drop);
+}
+
+// What the job's check found in a messy export, then the report selection's way back to it.
+void tourCheck(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& dir) {
+    QFile messy(dir + QStringLiteral("/messy.csv"));
+    messy.open(QIODevice::WriteOnly);
+    messy.write(
+        "sep=;\n"
+        "Test ID;Date;Building;Room;Appliance;Result;Re-test Date;Tester Name\n"
+        "1;9/13/2021;Main;Office;Kettle;Pass;9/13/2022;Ann\n"
+        "2;9/13/2021;Main;Office;\"Desk lamp\nwith shade\";Failed;9/13/2022;Ann\n"
+        "3;9/14/2021;Main;Kitchen;13\" Monitor;X;N/A;Ann\n"
+        "4;9/14/2021;Main;Kitchen;Toaster;F;9/14/2022;Ann\n"
+        "5;9/14/2021;Main;Kitchen\n");
+    messy.close();
+    auto job = std::make_shared<qr::job::Job>(QStringList{messy.fileName(), messy.fileName()});
+    job->merge();
+    job->readRows();
+    job->checkData([](char32_t c) { return qr::layout::FontChoice::installed().printable(c); });
+    navigator->pushNamed(QStringLiteral("/check_data"), qr::jobArgument(job));
+    save(window, out, QStringLiteral("check_data"));
+    auto* check = qobject_cast<qr::CheckDataPage*>(navigator->top());
+    check->setGroupOpen(0, true);
+    check->setGroupOpen(2, true);
+    save(window, out, QStringLiteral("check_data_open"));
+    job->saveCorrectedCsv();
+    navigator->pushNamed(QStringLiteral("/report_selection"), qr::jobArgument(job));
+    auto* selection = qobject_cast<qr::ReportSelectionPage*>(navigator->top());
+    (void)QTest::qWaitFor([&] { return !selection->isLoading(); }, 30000);
+    save(window, out, QStringLiteral("report_selection_with_check"));
+    clickNamed(navigator, QStringLiteral("Check the data"));
+    save(window, out, QStringLiteral("check_data_review"));
 }
 
 // The picker: empty, with a drag held over it, with files (the keyboard on Continue), and
@@ -356,6 +391,8 @@ int main(int argc, char** argv) {
                            qr::MessageBar::Kind::Error);
     save(&window, out, QStringLiteral("site_details_error"));
     navigator->messageBar()->dismissSticky();
+    navigator->goHome();
+    tourCheck(&window, navigator, out, dir);
     navigator->goHome();
     tourJob(&window, navigator, out, args.size() > 1 ? args[1] : dir + QStringLiteral("/job.csv"));
     tourSettings(&window, navigator, out);

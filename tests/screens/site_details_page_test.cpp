@@ -119,7 +119,7 @@ TEST_F(SiteDetailsPageTest, AMissingCsvOpensTheEditorWithNoRows) {
 }
 
 TEST_F(SiteDetailsPageTest, ACsvThatCannotBeReadIsReportedAndTheScreenStays) {
-    QString bad = file(QStringLiteral("bad.csv"), "Tag\n\xc3\x28");
+    QString bad = file(QStringLiteral("bad.csv"), QByteArray("Tag\n1\0", 6));
     open({bad});
     click(QStringLiteral("Next"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !message().isEmpty(); }));

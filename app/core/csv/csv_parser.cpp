@@ -32,56 +32,72 @@ std::shared_ptr<const KeyTable> headerTable(const QStringList& rawHeaders) {
 
 }  // namespace
 
-Rows CsvParser::parseCsv(const QString& path) {
+Rows CsvParser::parseCsv(const QString& path, Details* details) {
     std::optional<QByteArray> bytes = fileio::readIfExists(path);
     if (!bytes) return {};
-    return parseCsvBytes(*bytes, path);
+    return parseCsvBytes(*bytes, path, details);
 }
 
 namespace {
 
-// What every data line is read against: the header's keys and which columns hold a key.
+// What every data record is read against: the header's keys and which columns hold a key.
 struct HeaderPlan {
     std::shared_ptr<const KeyTable> table;
     qsizetype columns = 0;
     std::vector<bool> liveColumns;
 };
 
-// The rows of the data lines in `bytes`, whose first line is line `firstLine` of the file.
-Rows readRows(QByteArrayView bytes, qsizetype firstLine, const HeaderPlan& plan,
-              const QString& path) {
+// What reading one run of records gave.
+struct Part {
     Rows rows;
+    std::vector<qsizetype> lines;
+    std::optional<csv::ExportNotes> notes;
+    bool crossed = false;  // a quoted field ran over the run's end
+};
+
+// The rows of the records at `cursor`.
+Part readRows(const csv::ExportText& text, csv::RecordCursor cursor, const HeaderPlan& plan,
+              bool withDetails) {
+    Part part;
+    if (withDetails) part.notes = csv::ExportNotes::of(text);
     QString buffer;
     std::vector<csv::FieldSpan> fields;
-    fileio::forEachUtf8Line(
-        bytes, path,
-        [&](QString&& line, qsizetype) {
-            csv::splitInto(line, buffer, fields);
-            QString text;
-            text.reserve(buffer.size());
-            std::vector<Row::Span> spans(static_cast<size_t>(plan.columns));
-            bool anyValue = false;
-            for (qsizetype j = 0; j < plan.columns; ++j) {
-                qsizetype before = text.size();
-                if (j < static_cast<qsizetype>(fields.size())) {
-                    csv::appendCleaned(
-                        QStringView(buffer).sliced(fields[j].offset, fields[j].length), text);
-                }
-                spans[j] = {static_cast<quint32>(before),
-                            static_cast<quint32>(text.size() - before)};
-                // A column whose keys all went to a later duplicate is not part of the row.
-                anyValue = anyValue || (plan.liveColumns[j] && text.size() > before);
+    const QChar separator = QLatin1Char(text.separator());
+    csv::Record record;
+    for (;;) {
+        const csv::ExportText::Step step = text.next(cursor, record);
+        if (step == csv::ExportText::Step::End) break;
+        if (step == csv::ExportText::Step::Crossed) {
+            part.crossed = true;
+            break;
+        }
+        if (part.notes) part.notes->note(text, record);
+        const QString line = csv::ExportText::recordText(record.bytes);
+        csv::splitInto(line, buffer, fields, separator);
+        QString values;
+        values.reserve(buffer.size());
+        std::vector<Row::Span> spans(static_cast<size_t>(plan.columns));
+        bool anyValue = false;
+        for (qsizetype j = 0; j < plan.columns; ++j) {
+            qsizetype before = values.size();
+            if (j < static_cast<qsizetype>(fields.size())) {
+                csv::appendCleaned(QStringView(buffer).sliced(fields[j].offset, fields[j].length),
+                                   values);
             }
-            if (!anyValue) return;
-            text.squeeze();
-            rows.append(Row(plan.table, std::move(text), std::move(spans)));
-        },
-        firstLine);
-    return rows;
+            spans[j] = {static_cast<quint32>(before), static_cast<quint32>(values.size() - before)};
+            // A column whose keys all went to a later duplicate is not part of the row.
+            anyValue = anyValue || (plan.liveColumns[j] && values.size() > before);
+        }
+        if (!anyValue) continue;
+        values.squeeze();
+        part.rows.append(Row(plan.table, std::move(values), std::move(spans)));
+        if (withDetails) part.lines.push_back(record.line);
+    }
+    return part;
 }
 
-// Where the bytes after `from` are best cut in two: just after the line break nearest the
-// middle, or nowhere (-1) when there is none.
+// Where the bytes from `from` to `to` are best cut in two: just after the line break nearest
+// the middle, or nowhere (-1) when there is none.
 qsizetype middleLineBreak(QByteArrayView bytes, qsizetype from) {
     const char* data = bytes.data();
     qsizetype at = from + (bytes.size() - from) / 2;
@@ -94,53 +110,61 @@ qsizetype middleLineBreak(QByteArrayView bytes, qsizetype from) {
 // Below this many bytes a second thread costs more than it saves.
 constexpr qsizetype kSplitBytes = 1 << 20;
 
+void handOver(Part&& part, Rows& rows, CsvParser::Details* details) {
+    rows.append(std::move(part.rows));
+    if (!details) return;
+    details->rowLines.insert(details->rowLines.end(), part.lines.begin(), part.lines.end());
+    details->notes.append(*part.notes);
+}
+
 }  // namespace
 
-Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path) {
+Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path, Details* details) {
+    if (details) *details = Details();
     if (bytes.isEmpty()) return {};
-    // The header is the first line; the data lines start after its break.
-    qsizetype headerEnd = 0;
-    while (headerEnd < bytes.size() && bytes[headerEnd] != '\n' && bytes[headerEnd] != '\r') {
-        ++headerEnd;
+    const csv::ExportText text = csv::ExportText::decode(bytes, path);
+    if (details) {
+        details->notes = csv::ExportNotes::of(text);
+        details->notes.noteHeader(text);
     }
-    qsizetype bodyStart = headerEnd;
-    if (bodyStart < bytes.size()) {
-        const bool crlf = bytes[bodyStart] == '\r' && bodyStart + 1 < bytes.size() &&
-                          bytes[bodyStart + 1] == '\n';
-        bodyStart += crlf ? 2 : 1;
-    }
+    if (!text.hasHeader()) return {};
     HeaderPlan plan;
-    fileio::forEachUtf8Line(QByteArrayView(bytes).first(headerEnd), path,
-                            [&](QString&& line, qsizetype) {
-                                QStringList headers = csv::splitLine(line);
-                                plan.columns = headers.size();
-                                plan.table = headerTable(headers);
-                            });
-    if (!plan.table) {  // an empty first line
-        plan.table = headerTable({QString()});
-        plan.columns = 1;
-    }
+    plan.columns = text.headerNames().size();
+    plan.table = headerTable(text.headerNames());
     plan.liveColumns.assign(static_cast<size_t>(plan.columns), false);
     for (qsizetype k = 0; k < plan.table->size(); ++k)
         plan.liveColumns[plan.table->slotOf(k)] = true;
 
-    const QByteArrayView all(bytes);
-    const qsizetype cut =
-        bytes.size() - bodyStart >= kSplitBytes ? middleLineBreak(all, bodyStart) : -1;
-    if (cut < 0) return readRows(all.sliced(bodyStart), 2, plan, path);
-
-    // Two halves read side by side; the rows of the first come first. When both hold a line
-    // that is not UTF-8, the first half's error is the one reported, as a reading in one go
-    // would.
+    const bool withDetails = details != nullptr;
+    const csv::RecordCursor body = text.body();
+    const QByteArrayView all(text.text());
+    const qsizetype cut = body.end - body.pos >= kSplitBytes ? middleLineBreak(all, body.pos) : -1;
     Rows rows;
-    Rows second;
-    runSideBySide([&] { rows = readRows(all.sliced(bodyStart, cut - bodyStart), 2, plan, path); },
-                  [&] {
-                      const qsizetype firstLine =
-                          2 + fileio::lineCount(all.sliced(bodyStart, cut - bodyStart));
-                      second = readRows(all.sliced(cut), firstLine, plan, path);
-                  });
-    rows.append(std::move(second));
+    if (cut < 0) {
+        handOver(readRows(text, body, plan, withDetails), rows, details);
+        return rows;
+    }
+
+    // Two halves read side by side; the rows of the first come first. A quoted field that runs
+    // over the cut makes the second half start in the middle of a record: then the whole is
+    // read again in one go.
+    Part first;
+    Part second;
+    runSideBySide(
+        [&] {
+            first = readRows(text, {body.pos, cut, body.line, false}, plan, withDetails);
+        },
+        [&] {
+            const qsizetype line =
+                body.line + fileio::lineCount(all.sliced(body.pos, cut - body.pos));
+            second = readRows(text, {cut, body.end, line, true}, plan, withDetails);
+        });
+    if (first.crossed) {
+        handOver(readRows(text, body, plan, withDetails), rows, details);
+        return rows;
+    }
+    handOver(std::move(first), rows, details);
+    handOver(std::move(second), rows, details);
     return rows;
 }
 

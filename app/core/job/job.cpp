@@ -29,6 +29,8 @@ std::shared_ptr<Job> Job::fromMerged(const QString& mergedPath) {
 std::shared_ptr<Job> Job::fromRows(SharedRows rows, const QString& mergedPath) {
     auto job = fromMerged(mergedPath);
     job->_rows = rows ? std::move(rows) : std::make_shared<Rows>();
+    job->_rowCount = job->_rows->size();
+    job->_places = RowPlaces({mergedPath}, LineOrigins(), {});
     job->_locations = std::make_unique<LocationEditorController>(mergedPath, job->_rows);
     job->_locations->outputFolder = job->_workFolder;
     return job;
@@ -68,7 +70,9 @@ void Job::merge(const CancelToken& cancel) {
     cancel.throwIfCancelled();
     QStringList mergeWarnings;
     QStringList sources;
-    const QString merged = mergeCsvFiles(*_checked, _workFolder, &mergeWarnings, &sources);
+    MergeDetails details;
+    const QString merged =
+        mergeCsvFiles(*_checked, _workFolder, &mergeWarnings, &sources, &details);
     for (const QString& warning : mergeWarnings) warn(warning);
     const QByteArray text =
         merged.isEmpty() ? QByteArray() : fileio::readIfExists(merged).value_or(QByteArray());
@@ -80,6 +84,7 @@ void Job::merge(const CancelToken& cancel) {
     }
     _mergedPath = merged;
     _firstExport = _checked->value(0);
+    _merged = std::move(details);
     _columnSources.clear();
     const columns::ColumnSet header = columns::columnSetOfText(text, merged);
     for (int column = 0; column < header.size() && column < sources.size(); ++column) {
@@ -98,6 +103,10 @@ columns::ColumnSource Job::columnSource(const columns::ColumnSet& columns) const
 
 void Job::forgetRows() {
     _rows.reset();
+    _rowCount = 0;
+    _places = RowPlaces();
+    _dateOrders.reset();
+    _findings.clear();
     _locations.reset();
     _correctedPath.clear();
     _madeRecords.reset();
@@ -162,8 +171,21 @@ void Job::readRows(const CancelToken& cancel) {
     // the corrections made, and the drafts with every edit. A new merge or match reads afresh.
     if (_rows && _locations && !_rowsReleased) return;
     cancel.throwIfCancelled();
-    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath));
+    CsvParser::Details details;
+    auto rows = std::make_shared<Rows>(CsvParser::parseCsv(_mergedPath, &details));
     cancel.throwIfCancelled();
+    if (_merged.notes.isEmpty()) {
+        // A job that starts from a merged export: the file is the export, and what reading it
+        // met is told here.
+        _places = RowPlaces({_mergedPath}, LineOrigins(), std::move(details.rowLines));
+        _notes = {details.notes};
+        for (const QString& warning : details.notes.warnings()) warn(warning);
+    } else {
+        _places = RowPlaces(*_checked, _merged.origins, std::move(details.rowLines));
+        _notes = _merged.notes;
+    }
+    _rowCount = rows->size();
+    _dateOrders.reset();
     if (rows->isEmpty()) {
         const QString files = _exports.join(QStringLiteral(", "));
         warn(files +
@@ -181,11 +203,32 @@ void Job::readRows(const CancelToken& cancel) {
     _rowsReleased = false;
 }
 
-QStringList Job::checkData(const PrintableCheck& printable) const {
+QList<Finding> Job::checkData(const PrintableCheck& printable) {
     if (!_rows) return {};
-    // Lines are counted in the merged export, which is the export itself when there is one.
-    const QString file = _checked && _checked->size() == 1 ? _checked->front() : _mergedPath;
-    return unprintableCharacters(*_rows, file, printable);
+    CheckInput input;
+    input.places = &_places;
+    input.notes = _notes;
+    input.sameAs = _merged.sameAs;
+    input.dateOrders = &dateOrders();
+    input.printable = printable;
+    _findings = checkRows(*_rows, input);
+    return _findings;
+}
+
+const DateOrders& Job::dateOrders() const {
+    if (!_dateOrders) _dateOrders = _rows ? dateOrdersOf(*_rows, _places) : DateOrders();
+    return *_dateOrders;
+}
+
+void Job::applyDateOrders(QList<Appliance>& records) const {
+    // The records are the rows, one for one, in order; a list of another length is not.
+    if (records.size() != _rowCount || _rowCount == 0) return;
+    const DateOrders& orders = dateOrders();
+    const bool any = std::any_of(orders.order.begin(), orders.order.end(),
+                                 [](DateOrder o) { return o == DateOrder::MonthFirst; });
+    if (!any) return;
+    for (qsizetype i = 0; i < records.size(); ++i)
+        records[i].dateOrder = orders.of(_places.at(i).file);
 }
 
 QString Job::saveCorrectedCsv() {
@@ -203,6 +246,7 @@ void Job::acceptLocationsAsFound(const CancelToken& cancel) {
     QString corrected;
     runSideBySide([&] { made = appliancesFromRows(std::as_const(*_rows)); },
                   [&] { corrected = _locations->saveCorrectedCsv(*_rows); });
+    applyDateOrders(made);
     _correctedPath = corrected;
     _madeRecords = std::move(made);
     _rows->clear();
@@ -231,10 +275,14 @@ bool Job::rowsReadBackAsTheyAre() const {
 QList<Appliance> Job::records(const CancelToken& cancel) {
     cancel.throwIfCancelled();
     if (_madeRecords) return *std::exchange(_madeRecords, std::nullopt);
+    QList<Appliance> records;
     if (_rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre())) {
-        return appliancesFromRows(std::as_const(*_rows));
+        records = appliancesFromRows(std::as_const(*_rows));
+    } else {
+        records = parseCsvToAppliances(_correctedPath);
     }
-    return parseCsvToAppliances(_correctedPath);
+    applyDateOrders(records);
+    return records;
 }
 
 SaveAllResult Job::saveAll(QList<Appliance> records, const SiteDetails& site,

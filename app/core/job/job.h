@@ -11,9 +11,11 @@
 #include <optional>
 
 #include "core/columns/column_match.h"
+#include "core/csv/csv_merge.h"
 #include "core/csv/shared_rows.h"
+#include "core/job/data_check.h"
+#include "core/job/findings.h"
 #include "core/job/save_all.h"
-#include "core/job/unprintable_characters.h"
 #include "core/locations/location_editor_controller.h"
 #include "core/records/appliance.h"
 #include "platform/cancel.h"
@@ -34,7 +36,8 @@ namespace qr::job {
 ///    (remembered or guessed, with matches set by hand on top) or `offerColumnMatch`, then
 ///    `proposeColumnMatch` / `applyColumnMatch` (chosen on a screen); either names the columns
 ///    that still hold values nothing reads;
-/// 3. `readRows`: the merged export read into rows;
+/// 3. `readRows`: the merged export read into rows, each row knowing the export and the line it
+///    came from, and each export's date order found;
 /// 4. `checkData`: what will not read as the user most likely meant;
 /// 5. the location clean-up on `locations()` and the corrected CSV (`saveCorrectedCsv`, or
 ///    `acceptLocationsAsFound` for a job without a screen);
@@ -76,9 +79,10 @@ public:
     void checkExports();
     /// Merges the exports (checked first, if `checkExports` has not run) into "merged.csv" in
     /// the work folder; an export whose columns differ from the first one's has its rows placed
-    /// by what each column reads as (see columns::placeColumns), with warnings. Throws
-    /// qr::Error naming the file at the first failure, and when no export holds even a header
-    /// line.
+    /// by what each column reads as (see columns::placeColumns), with warnings, as has every
+    /// export read otherwise than a UTF-8, comma-separated one (another encoding or separator,
+    /// quoted fields over line breaks). Throws qr::Error naming the file at the first failure,
+    /// and when no export holds even a header line.
     void merge(const CancelToken& cancel = {});
     /// The merged export; empty before `merge`.
     const QString& mergedPath() const { return _mergedPath; }
@@ -115,22 +119,30 @@ public:
 
     // ---- 3. Reading the rows ----
 
-    /// Reads the merged export into rows, and makes the location drafts of them. A job without
-    /// data rows is told with a warning. Rows already read from the merged export as it stands
-    /// are kept as they are, with the drafts and every edit made to them (the export is read
-    /// again only after `merge` or a column match rewrote it). Throws qr::Error naming the
-    /// file when it cannot be read.
+    /// Reads the merged export into rows, and makes the location drafts of them. The slash
+    /// dates of an export that can only be month first are read month first from then on. A
+    /// job without data rows is told with a warning. Rows already read from the merged export
+    /// as it stands are kept as they are, with the drafts and every edit made to them (the
+    /// export is read again only after `merge` or a column match rewrote it). Throws qr::Error
+    /// naming the file when it cannot be read.
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
+    /// Where each row came from: its export and that export's own line.
+    const RowPlaces& rowPlaces() const { return _places; }
 
     // ---- 4. The data check ----
 
     /// What the job will read otherwise than the user most likely means, each finding naming
-    /// the file, the column, the rows and the values concerned. Run after `readRows`.
+    /// the export, the column, the rows (by the export's own lines) and the values concerned:
+    /// results neither pass nor fail, a column another of the same field hides, dates that do
+    /// not read or roll over, exports read month first, the same export twice, rows short of
+    /// the header or beyond it. Run after `readRows`; the findings are kept (`findings`).
     /// `printable`, when given, tells which characters the reports have a font for; the
     /// characters they lack (printed as a replacement mark) are findings too.
-    QStringList checkData(const PrintableCheck& printable = {}) const;
+    QList<Finding> checkData(const PrintableCheck& printable = {});
+    /// The findings of the last `checkData`.
+    const QList<Finding>& findings() const { return _findings; }
 
     // ---- 5. Locations and the corrected CSV ----
 
@@ -177,6 +189,10 @@ private:
     // The merged export changed: what was read from it is read again.
     void forgetRows();
     bool rowsReadBackAsTheyAre() const;
+    // Gives each record the date order of the export its row came from.
+    void applyDateOrders(QList<Appliance>& records) const;
+    // Each export's date order, found in the rows when first asked for.
+    const DateOrders& dateOrders() const;
 
     QStringList _exports;
     std::optional<QStringList> _checked;  // the exports to merge, once checked
@@ -186,7 +202,13 @@ private:
     QHash<QString, QString> _columnSources;  // merged column name → the export it came from
     QStringList _warnings;
     std::function<void(const QString&)> _sink;
+    MergeDetails _merged;  // where the merged lines came from, and what reading the exports met
     SharedRows _rows;
+    qsizetype _rowCount = 0;
+    RowPlaces _places;
+    QList<csv::ExportNotes> _notes;  // one per export, as the check reads them
+    mutable std::optional<DateOrders> _dateOrders;
+    QList<Finding> _findings;
     std::unique_ptr<LocationEditorController> _locations;
     QString _correctedPath;
     // The records made while the corrected CSV was written, handed out by `records` once.

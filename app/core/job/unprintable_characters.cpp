@@ -46,10 +46,10 @@ std::vector<std::pair<int, QString>> readSlots(const Row& row) {
 
 }  // namespace
 
-QStringList unprintableCharacters(const Rows& rows, const QString& file,
-                                  const PrintableCheck& printable) {
+QList<Finding> unprintableCharacters(const Rows& rows, const RowPlaces& places,
+                                     const PrintableCheck& printable) {
     if (!printable) return {};
-    std::map<char32_t, Sighting> found;
+    std::map<std::pair<int, char32_t>, Sighting> found;
     QHash<const KeyTable*, std::vector<std::pair<int, QString>>> slotsOf;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         const Row& row = rows[r];
@@ -66,17 +66,20 @@ QStringList unprintableCharacters(const Rows& rows, const QString& file,
                     QChar::isLowSurrogate(value[i + 1].unicode()))
                     c = QChar::surrogateToUcs4(unit, value[i + 1].unicode());
                 if (printable(c)) continue;
-                Sighting& seen = found[c];
+                const RowPlaces::Place place = places.at(r);
+                Sighting& seen = found[{place.file, c}];
                 if (seen.lines.empty()) {
                     seen.column = column;
                     seen.value = value.toString();
                 }
-                if (seen.lines.empty() || seen.lines.back() != r + 2) seen.lines.push_back(r + 2);
+                if (seen.lines.empty() || seen.lines.back() != place.line)
+                    seen.lines.push_back(place.line);
             }
         }
     }
-    QStringList findings;
-    for (const auto& [c, seen] : found) {
+    QList<Finding> findings;
+    for (const auto& [where, seen] : found) {
+        const auto& [file, c] = where;
         QStringList lines;
         for (std::size_t i = 0; i < seen.lines.size() && i < kLinesNamed; ++i)
             lines << QString::number(seen.lines[i]);
@@ -84,18 +87,20 @@ QStringList unprintableCharacters(const Rows& rows, const QString& file,
         const char32_t shown[] = {c};
         const bool one = seen.lines.size() == 1;
         // One call with every value, so that a "%1" in a value is never read as a place-holder.
-        findings
-            << QStringLiteral(
-                   "%1: line %2, column \"%3\": \"%4\" holds %5 (U+%6), which no "
-                   "font of the reports has; it prints as \"\uFFFD\" (%7 %8: "
-                   "%9 %10)")
-                   .arg(file, QString::number(seen.lines.front()), seen.column, seen.value,
-                        QString::fromUcs4(shown, 1),
-                        QStringLiteral("%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper(),
-                        QString::number(seen.lines.size()),
-                        one ? QStringLiteral("row") : QStringLiteral("rows"),
-                        one ? QStringLiteral("line") : QStringLiteral("lines"),
-                        lines.join(QStringLiteral(", ")));
+        const QString text =
+            QStringLiteral(
+                "%1: line %2, column \"%3\": \"%4\" holds %5 (U+%6), which no "
+                "font of the reports has; it prints as \"\uFFFD\" (%7 %8: "
+                "%9 %10)")
+                .arg(places.file(file), QString::number(seen.lines.front()), seen.column,
+                     seen.value, QString::fromUcs4(shown, 1),
+                     QStringLiteral("%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper(),
+                     QString::number(seen.lines.size()),
+                     one ? QStringLiteral("row") : QStringLiteral("rows"),
+                     one ? QStringLiteral("line") : QStringLiteral("lines"),
+                     lines.join(QStringLiteral(", ")));
+        findings.append({FindingKind::UnprintableCharacter, places.file(file),
+                         qsizetype(seen.lines.size()), text});
     }
     return findings;
 }

@@ -202,10 +202,23 @@ QString LocationEditorController::saveCorrectedCsv(const Rows& rowsToSave) const
 
 namespace {
 
-// The reader has no escape for a double quote: every one toggles quoting. A typed double
-// quote is written as a right double quotation mark, which reads back as one field and still
-// looks like what was typed.
+// The reader has no escape for a double quote inside quotes: there every one toggles quoting.
+// A value with a double quote (13" Monitor) is written bare, where its quotes are characters,
+// when it can stand so; otherwise each double quote is written as a right double quotation
+// mark, which reads back as one field and still looks like what was typed.
 constexpr char16_t kTypedQuote = u'\u201D';
+
+// True when `value` reads back as itself written without quotes: no comma or line break, and
+// no double quote where it would open quoting (after blanks at its start).
+bool standsBare(QStringView value) {
+    bool start = true;
+    for (QChar c : value) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) return false;
+        if (start && c == QLatin1Char('"')) return false;
+        start = start && (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.unicode() == 0xFEFF);
+    }
+    return true;
+}
 
 // Writes UTF-8 straight from the rows' UTF-16 text, without an intermediate copy.
 class Utf8Writer {
@@ -215,14 +228,35 @@ public:
         if (_at == _end) reserve(1);
         *_at++ = c;
     }
-    void putField(QStringView value) {
+    /// The value in double quotes, or bare when it holds a double quote and can stand so.
+    void putQuotedField(QStringView value) {
+        const qsizetype start = _at ? _at - _bytes.constData() : 0;
+        put('"');
+        if (!putField(value)) {
+            put('"');
+            return;
+        }
+        _at = _bytes.data() + start;
+        if (standsBare(value)) {
+            putField(value, /*quotesAsWritten=*/true);
+        } else {
+            put('"');
+            putField(value);
+            put('"');
+        }
+    }
+    /// Writes the value; a double quote as the typed-quote mark unless `quotesAsWritten`.
+    /// True when the value held a double quote.
+    bool putField(QStringView value, bool quotesAsWritten = false) {
         if (_end - _at < 3 * value.size()) reserve(3 * value.size());  // UTF-8's most per unit
         const char16_t* p = value.utf16();
         const char16_t* end = p + value.size();
+        bool quoted = false;
         while (p < end) {
             char32_t c = *p++;
-            if (c == u'"') {
+            if (c == u'"' && !quotesAsWritten) {
                 c = kTypedQuote;
+                quoted = true;
             } else if (c < 0x80) {
                 *_at++ = static_cast<char>(c);
                 continue;
@@ -231,6 +265,7 @@ public:
             }
             _at = encode(c, _at);
         }
+        return quoted;
     }
     QByteArray take() {
         _bytes.truncate(_at - _bytes.constData());
@@ -300,9 +335,7 @@ QByteArray csvLines(const Rows& rows, qsizetype from, qsizetype to, const QList<
         const QList<int>& plan = planOf(row);
         for (qsizetype j = 0; j < plan.size(); ++j) {
             if (j > 0) out.put(',');
-            out.put('"');
-            if (plan[j] >= 0) out.putField(row.slotView(plan[j]));
-            out.put('"');
+            out.putQuotedField(plan[j] >= 0 ? row.slotView(plan[j]) : QStringView());
         }
         out.put('\n');
     }
@@ -321,11 +354,12 @@ QList<QByteArray> LocationEditorController::correctedCsvPieces(const Rows& rowsT
     Utf8Writer out(size);
     for (qsizetype j = 0; j < header.size(); ++j) {
         if (j > 0) out.put(',');
-        // Header keys go unquoted, except one holding a comma, which would otherwise split.
-        bool quote = header[j].contains(QLatin1Char(','));
-        if (quote) out.put('"');
-        out.putField(header[j]);
-        if (quote) out.put('"');
+        // Header keys go unquoted, as written, except one holding a comma, which would
+        // otherwise split (and one whose quote would open quoting).
+        const bool bare = standsBare(header[j]);
+        if (!bare) out.put('"');
+        (void)out.putField(header[j], /*quotesAsWritten=*/bare);
+        if (!bare) out.put('"');
     }
     out.put('\n');
     QByteArray text = out.take();

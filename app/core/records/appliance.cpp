@@ -190,6 +190,26 @@ std::optional<QDateTime> parseIso(const QString& text) {
     return utc;
 }
 
+// The three parts of `text` split at `separator`, without a list; false unless there are
+// exactly three.
+bool threeParts(QStringView text, QChar separator, std::array<QStringView, 3>& parts) {
+    qsizetype start = 0;
+    int count = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != separator) continue;
+        if (count == 3) return false;
+        parts[size_t(count++)] = text.sliced(start, i - start);
+        start = i + 1;
+    }
+    return count == 3;
+}
+
+// The part of a trimmed date text before its first space, trimmed.
+QStringView datePart(QStringView text) {
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    return text::trimmedView(space < 0 ? text : text.left(space));
+}
+
 std::optional<QDateTime> localMidnight(QStringView y, QStringView m, QStringView d,
                                        bool twoDigitYears) {
     std::optional<qint64> year = parseInteger(y);
@@ -311,37 +331,102 @@ std::optional<QDate> overflowingDate(qint64 year, qint64 month, qint64 day) {
 }
 
 std::optional<QDateTime> Appliance::startDate() const {
-    return readDate(date);
+    return readDate(date, dateOrder);
 }
 
 std::optional<QDateTime> Appliance::retestDateTime() const {
-    return readDate(retestDate);
+    return readDate(retestDate, dateOrder);
 }
 
-std::optional<QDateTime> Appliance::readDate(const QString& dateText) {
+std::optional<QDateTime> Appliance::readDate(const QString& dateText, DateOrder order) {
     QString text = text::trimmed(dateText);
     if (text.isEmpty()) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
 
-    qsizetype space = text.indexOf(QLatin1Char(' '));
-    QString part = text::trimmed(space < 0 ? QStringView(text) : QStringView(text).left(space));
-    if (part.contains(QLatin1Char('/'))) {
-        QList<QStringView> p = QStringView(part).split(QLatin1Char('/'));
-        if (p.size() == 3 && p[0].size() == 4) {
+    const QStringView part = datePart(text);
+    std::array<QStringView, 3> p;
+    if (threeParts(part, QLatin1Char('/'), p)) {
+        if (p[0].size() == 4) {
             if (auto d = localMidnight(p[0], p[1], p[2], false)) return d;
         }
-        if (p.size() == 3) {
-            if (auto d = localMidnight(p[2], p[1], p[0], true)) return d;
-        }
+        const bool monthFirst = order == DateOrder::MonthFirst;
+        if (auto d = localMidnight(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true))
+            return d;
     }
-    if (part.contains(QLatin1Char('-'))) {
-        QList<QStringView> p = QStringView(part).split(QLatin1Char('-'));
-        if (p.size() == 3) {
-            if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
-            return localMidnight(p[2], p[1], p[0], false);
-        }
+    if (threeParts(part, QLatin1Char('-'), p)) {
+        if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
+        return localMidnight(p[2], p[1], p[0], false);
     }
     return std::nullopt;
+}
+
+std::optional<std::pair<qint64, qint64>> Appliance::slashDayAndMonth(QStringView dateText) {
+    std::array<QStringView, 3> p;
+    if (!threeParts(datePart(text::trimmedView(dateText)), QLatin1Char('/'), p))
+        return std::nullopt;
+    const std::optional<qint64> first = parseInteger(p[0]);
+    const std::optional<qint64> middle = parseInteger(p[1]);
+    if (!first || !middle || !parseInteger(p[2])) return std::nullopt;
+    // Four digits first read year first, whatever the order of the file.
+    if (p[0].size() == 4) return std::nullopt;
+    return std::pair{*first, *middle};
+}
+
+namespace {
+
+// The reading of year, month and day as numbers, as a form of readDate takes them.
+DateReading readingOf(std::optional<qint64> year, std::optional<qint64> month,
+                      std::optional<qint64> day) {
+    if (!year || !month || !day || !overflowingDate(*year, *month, *day))
+        return DateReading::Unreadable;
+    if (*month < 1 || *month > 12 || *day < 1) return DateReading::RollsOver;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const qint64 y = *year;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    const int days = *month == 2 && leap ? 29 : kDays[*month - 1];
+    return *day <= days ? DateReading::Reads : DateReading::RollsOver;
+}
+
+DateReading readingOf(QStringView y, QStringView m, QStringView d, bool twoDigitYears) {
+    std::optional<qint64> year = parseInteger(y);
+    if (year && twoDigitYears && y.size() == 2) *year += 2000;
+    return readingOf(year, parseInteger(m), parseInteger(d));
+}
+
+}  // namespace
+
+DateReading Appliance::dateReading(QStringView dateText, DateOrder order) {
+    const QStringView text = text::trimmedView(dateText);
+    if (text.isEmpty()) return DateReading::Empty;
+    if (mayBeIso(text)) {
+        if (plainIso(text)) {
+            return readingOf(text.first(4), text.sliced(5, 2), text.sliced(8, 2), false);
+        }
+        // The rare ISO forms the quick one leaves (compact digits, zones, fractions).
+        if (parseIso(text.toString())) {
+            static const QRegularExpression dateDigits(
+                QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"));
+            const QRegularExpressionMatch m = dateDigits.match(text);
+            return readingOf(m.capturedView(1), m.capturedView(2), m.capturedView(3), false);
+        }
+    }
+    const QStringView part = datePart(text);
+    std::array<QStringView, 3> p;
+    if (threeParts(part, QLatin1Char('/'), p)) {
+        if (p[0].size() == 4) {
+            const DateReading r = readingOf(p[0], p[1], p[2], false);
+            if (r != DateReading::Unreadable) return r;
+        }
+        const bool monthFirst = order == DateOrder::MonthFirst;
+        const DateReading r =
+            readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true);
+        if (r != DateReading::Unreadable) return r;
+    }
+    if (threeParts(part, QLatin1Char('-'), p)) {
+        if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false);
+        return readingOf(p[2], p[1], p[0], false);
+    }
+    return DateReading::Unreadable;
 }
 
 bool Appliance::isEmergencyLighting() const {

@@ -8,6 +8,18 @@
 
 namespace qr {
 
+/// How the slash dates of an export read: day first (05/03/2024 is 5 March), as the program
+/// reads them unless an export's dates can only be month first (9/13/2021).
+enum class DateOrder { DayFirst, MonthFirst };
+
+/// What a date text says to the date rules, without making the date.
+enum class DateReading {
+    Empty,       ///< blank: there is no date
+    Unreadable,  ///< no form of date fits
+    Reads,       ///< a date, its day and month in range
+    RollsOver,   ///< a day or month out of range, which rolls into the days or months after
+};
+
 /// One tested item: the eighteen texts of one CSV data row that the reports print or test.
 /// Each field is read from the first of its column keys that the row holds, even when that
 /// value is empty; a field whose keys are all absent is the empty text.
@@ -30,6 +42,8 @@ struct Appliance {
     QString polarityResult;
     QString rcdResult;
     QString operatorName;
+    /// How the slash dates of the export this item came from read.
+    DateOrder dateOrder = DateOrder::DayFirst;
 
     /// The record of one row.
     static Appliance fromMap(const Row& row);
@@ -42,7 +56,14 @@ struct Appliance {
     std::optional<QDateTime> retestDateTime() const;
     /// A date text read as `startDate` reads the test date: an ISO 8601 date or date-time,
     /// else the part before the first space as year/month/day, day/month/year or with dashes.
-    static std::optional<QDateTime> readDate(const QString& text);
+    static std::optional<QDateTime> readDate(const QString& text,
+                                             DateOrder order = DateOrder::DayFirst);
+    /// How `readDate` reads the text, told quickly: whether a date reads, and whether its day
+    /// or month is out of range and rolls over.
+    static DateReading dateReading(QStringView text, DateOrder order = DateOrder::DayFirst);
+    /// The first and middle numbers of a date written with slashes in the form that reads
+    /// day first or month first ("9/13/2021": 9 and 13); nothing for any other form.
+    static std::optional<std::pair<qint64, qint64>> slashDayAndMonth(QStringView text);
 
     /// An emergency or exit light: its print message names an emergency or mains test, it has
     /// no RCD result and its name does not say RCD.
