@@ -1,5 +1,7 @@
 #include "core/side_by_side.h"
 
+#include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -74,3 +76,15 @@ std::function<void()> startBeside(std::function<void()> work) {
 }
 
 }  // namespace qr::detail
+
+namespace qr {
+
+int piecesFor(qsizetype size, qsizetype minimum) {
+    // Two at most: each thread's allocations stay in a heap of its own, so that with eight
+    // pieces a 100,000-row job's peak memory rose by about 80 MB for no time measurably saved.
+    static const int processors = std::clamp(QThread::idealThreadCount(), 1, 2);
+    if (minimum <= 0 || size < 2 * minimum) return 1;
+    return int(std::min<qsizetype>(processors, size / minimum));
+}
+
+}  // namespace qr

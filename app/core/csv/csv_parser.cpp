@@ -1,5 +1,7 @@
 #include "core/csv/csv_parser.h"
 
+#include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "core/csv/csv_dialect.h"
@@ -96,18 +98,25 @@ Part readRows(const csv::ExportText& text, csv::RecordCursor cursor, const Heade
     return part;
 }
 
-// Where the bytes from `from` to `to` are best cut in two: just after the line break nearest
-// the middle, or nowhere (-1) when there is none.
-qsizetype middleLineBreak(QByteArrayView bytes, qsizetype from) {
+// Where the bytes from `from` to `to` are cut into at most `pieces` runs: each run but the last
+// ends just after the first line break at or past its share's end. The starts of the runs,
+// then `to`; fewer runs where line breaks are scarce.
+std::vector<qsizetype> runStarts(QByteArrayView bytes, qsizetype from, qsizetype to, int pieces) {
     const char* data = bytes.data();
-    qsizetype at = from + (bytes.size() - from) / 2;
-    while (at < bytes.size() && data[at] != '\n' && data[at] != '\r') ++at;
-    if (at >= bytes.size()) return -1;
-    if (data[at] == '\r' && at + 1 < bytes.size() && data[at + 1] == '\n') ++at;
-    return at + 1;
+    std::vector<qsizetype> starts{from};
+    for (int k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(starts.back(), from + pieceStart(to - from, pieces, k));
+        while (at < to && data[at] != '\n' && data[at] != '\r') ++at;
+        if (at >= to) break;
+        if (data[at] == '\r' && at + 1 < to && data[at + 1] == '\n') ++at;
+        if (at + 1 >= to) break;
+        starts.push_back(at + 1);
+    }
+    starts.push_back(to);
+    return starts;
 }
 
-// Below this many bytes a second thread costs more than it saves.
+// Below this many bytes a piece of its own costs a thread more than it saves.
 constexpr qsizetype kSplitBytes = 1 << 20;
 
 void handOver(Part&& part, Rows& rows, CsvParser::Details* details) {
@@ -138,33 +147,35 @@ Rows CsvParser::parseCsvBytes(const QByteArray& bytes, const QString& path, Deta
     const bool withDetails = details != nullptr;
     const csv::RecordCursor body = text.body();
     const QByteArrayView all(text.text());
-    const qsizetype cut = body.end - body.pos >= kSplitBytes ? middleLineBreak(all, body.pos) : -1;
+    const int pieces = piecesFor(body.end - body.pos, kSplitBytes);
+    const std::vector<qsizetype> starts = pieces > 1 ? runStarts(all, body.pos, body.end, pieces)
+                                                     : std::vector<qsizetype>{body.pos, body.end};
     Rows rows;
-    if (cut < 0) {
+    if (starts.size() <= 2) {
         handOver(readRows(text, body, plan, withDetails), rows, details);
         return rows;
     }
 
-    // Two halves read side by side; the rows of the first come first. A quoted field that runs
-    // over the cut makes the second half start in the middle of a record: then the whole is
-    // read again in one go.
-    Part first;
-    Part second;
-    runSideBySide(
-        [&] {
-            first = readRows(text, {body.pos, cut, body.line, false}, plan, withDetails);
-        },
-        [&] {
-            const qsizetype line =
-                body.line + fileio::lineCount(all.sliced(body.pos, cut - body.pos));
-            second = readRows(text, {cut, body.end, line, true}, plan, withDetails);
-        });
-    if (first.crossed) {
-        handOver(readRows(text, body, plan, withDetails), rows, details);
-        return rows;
+    // A large export is read in runs side by side; the rows of each run follow those of the
+    // run before. A quoted field that runs over a run's end makes the next run start in the
+    // middle of a record: then the whole is read again in one go.
+    std::vector<Part> parts(starts.size() - 1);
+    runPieces(int(parts.size()), [&](int k) {
+        const size_t at = size_t(k);
+        const qsizetype line =
+            body.line + fileio::lineCount(all.sliced(body.pos, starts[at] - body.pos));
+        const bool final = at + 1 == parts.size();
+        parts[at] = readRows(text, {starts[at], starts[at + 1], line, final}, plan, withDetails);
+    });
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+        if (parts[k].crossed) {
+            handOver(readRows(text, body, plan, withDetails), rows, details);
+            return rows;
+        }
     }
-    handOver(std::move(first), rows, details);
-    handOver(std::move(second), rows, details);
+    rows.reserve(std::accumulate(parts.begin(), parts.end(), qsizetype(0),
+                                 [](qsizetype n, const Part& p) { return n + p.rows.size(); }));
+    for (Part& part : parts) handOver(std::move(part), rows, details);
     return rows;
 }
 

@@ -170,26 +170,30 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
     }
     if (only.contains(ReportKind::RetestDue))
         jobs.push_back(Job{ReportKind::RetestDue, {}, {}, {}});
-    auto find = [&jobs](ReportKind kind) -> Job* {
-        for (Job& job : jobs)
-            if (job.kind == kind) return &job;
-        return nullptr;
-    };
 
-    // "k of n" needs n, which is known once the selections are made beside the Register.
+    // "k of n" needs n, which is known once every report's selection is made and the job
+    // folder is there; a failed folder gives no count (and fails the job).
     std::promise<int> countPromise;
     std::shared_future<int> count = countPromise.get_future().share();
     std::mutex progressLock;
     int done = 0;
+    int toCount = int(jobs.size()) + 1;  // every selection, and the folder
+    int counted = 0;
+    bool folderFailed = false;
+    auto countOne = [&](bool selected, bool failed) {
+        std::lock_guard<std::mutex> lock(progressLock);
+        if (selected) ++counted;
+        folderFailed = folderFailed || failed;
+        if (--toCount == 0) countPromise.set_value(folderFailed ? 0 : counted);
+    };
     auto run = [&](Job& job) {
         runJob(job, generators, site, context);
-        if (job.error) return false;
+        if (job.error) return;
         const int n = count.get();
         std::lock_guard<std::mutex> lock(progressLock);
         ++done;
         // No count: the job folder failed, and the job with it.
         if (progress && n > 0) progress(done, n, reportButtonLabel(job.kind));
-        return true;
     };
 
     SaveAllResult result;
@@ -198,13 +202,14 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
     bool madeFolder = false;
     bool madeDataCopy = false;
     std::exception_ptr folderError;
-    Job* reg = find(ReportKind::Register);
-    if (reg) reg->records = records;  // its own handle on the one list, made before the lanes
-    // Beside this thread: the job folder and the data copy, then the other reports one after
-    // another. A failure ends the lane, as the reports after it in Save ALL order are not
-    // wanted then. On this thread the Register, the longest report, from the first moment.
-    auto otherLane = [&] {
-        bool counted = false;
+    // Each report picks its records itself: the Register and Totals take the whole list, the
+    // others what is selected from it, and a report with nothing selected is skipped.
+    // The other reports start once the folder is there (not waiting for the data copy), and
+    // not at all when it cannot be made.
+    std::promise<bool> folderMade;
+    std::shared_future<bool> folderThere = folderMade.get_future().share();
+    bool folderSaid = false;
+    auto folderLane = [&] {
         try {
             context.cancel.throwIfCancelled();
             stamp = jobDateStamp(records);
@@ -212,38 +217,55 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             madeFolder = !QFileInfo::exists(result.jobFolder);
             fileio::createFolder(result.jobFolder,
                                  QStringLiteral("the folder could not be created"));
+            folderMade.set_value(true);
+            folderSaid = true;
             dataCopy = result.jobFolder + QLatin1Char('/') + safeSite + QStringLiteral(" - Data_") +
                        stamp + QStringLiteral(".csv");
             madeDataCopy = !QFileInfo::exists(dataCopy);
             fileio::copyReplacing(csvPath, dataCopy);
-
-            for (Job& job : jobs) {
-                if (job.kind == ReportKind::Register) continue;
-                if (job.kind == ReportKind::Totals || job.kind == ReportKind::RetestDue) {
-                    job.records = records;
-                } else {
-                    job.records = selectFor(job.kind, records, true);
-                    if (job.records.isEmpty()) job.skipped = true;
-                }
-            }
-            countPromise.set_value(int(std::count_if(jobs.begin(), jobs.end(),
-                                                     [](const Job& job) { return !job.skipped; })));
-            counted = true;
         } catch (...) {
             folderError = std::current_exception();
-            if (!counted) countPromise.set_value(0);
-            return;
+            if (!folderSaid) folderMade.set_value(false);
         }
-        for (Job& job : jobs) {
-            if (job.kind == ReportKind::Register || job.skipped) continue;
-            if (!run(job)) return;
-        }
+        countOne(false, bool(folderError));
     };
-    runSideBySide(
-        [&] {
-            if (reg) run(*reg);
-        },
-        otherLane);
+    auto select = [&](Job& job) {
+        const bool whole = job.kind == ReportKind::Register || job.kind == ReportKind::Totals ||
+                           job.kind == ReportKind::RetestDue;
+        job.records = whole ? records : selectFor(job.kind, records, true);
+        job.skipped = job.records.isEmpty() && !whole;
+        countOne(!job.skipped, false);
+    };
+    // The lanes: the Register on this thread from the first moment, the folder and the data
+    // copy on a second, and the other reports one after another on a third.
+    Job* reg = nullptr;
+    std::vector<Job*> others;
+    for (Job& job : jobs) {
+        if (job.kind == ReportKind::Register) {
+            reg = &job;
+        } else {
+            others.push_back(&job);
+        }
+    }
+    runPieces(3, [&](int k) {
+        if (k == 0) {
+            if (!reg) return;
+            select(*reg);
+            run(*reg);
+        } else if (k == 1) {
+            folderLane();
+        } else {
+            // Every selection is made before the first report, as each report waits for the
+            // count once it is written.
+            for (Job* job : others) select(*job);
+            if (!folderThere.get()) return;
+            for (Job* job : others) {
+                if (job->skipped) continue;
+                run(*job);
+                if (job->error) return;  // the reports after it are not wanted then
+            }
+        }
+    });
     if (context.cancel.isCancelled()) {
         // Stopped: what this run made is taken away again, and files it replaced stay whole.
         for (const Job& job : jobs) {

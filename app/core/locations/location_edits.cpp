@@ -342,7 +342,7 @@ QByteArray csvLines(const Rows& rows, qsizetype from, qsizetype to, const QList<
     return out.take();
 }
 
-// Below this many rows a second thread costs more than it saves.
+// Below this many rows a piece of its own costs a thread more than it saves.
 constexpr qsizetype kSplitRows = 20000;
 
 }  // namespace
@@ -364,18 +364,16 @@ QList<QByteArray> LocationEditorController::correctedCsvPieces(const Rows& rowsT
     out.put('\n');
     QByteArray text = out.take();
 
-    // A large job is written in two halves side by side; the rows are only read.
+    // A large job is written in pieces side by side; the rows are only read.
     const qsizetype count = rowsToSave.size();
-    const qsizetype half = count >= kSplitRows ? count / 2 : count;
-    QByteArray first;
-    QByteArray second;
-    if (half < count) {
-        runSideBySide([&] { first = csvLines(rowsToSave, 0, half, header); },
-                      [&] { second = csvLines(rowsToSave, half, count, header); });
-    } else {
-        first = csvLines(rowsToSave, 0, count, header);
-    }
-    return {text, first, second};
+    const int pieces = piecesFor(count, kSplitRows);
+    QList<QByteArray> parts(pieces + 1);
+    parts[0] = std::move(text);
+    runPieces(pieces, [&](int k) {
+        parts[k + 1] = csvLines(rowsToSave, pieceStart(count, pieces, k),
+                                pieceStart(count, pieces, k + 1), header);
+    });
+    return parts;
 }
 
 QByteArray LocationEditorController::correctedCsvText(const Rows& rowsToSave) {
