@@ -73,5 +73,39 @@ TEST(LocationOrder, ASortedListSharedWithAnotherIsLeftAlone) {
     EXPECT_EQ(ids(other), (QStringList{"1", "2"}));
 }
 
+// Many places of two rooms each: most pairs of rooms compared are two texts not seen before, so
+// the check of the order meets its table of lower-cased texts growing between the two texts of
+// a comparison, again and again as the places go on. Whichever comparison that falls on, a
+// sorted list is still recognised, and a list with one pair out of order is put in order.
+TEST(LocationOrder, ManyPlacesOfTwoRoomsEachAreJudgedRight) {
+    for (int places : {100, 300}) {
+        QList<Appliance> sorted;
+        for (int p = 0; p < places; ++p) {
+            const QString building = QStringLiteral("B%1").arg(p, 5, 10, QLatin1Char('0'));
+            sorted << at(QString::number(2 * p), building, QStringLiteral("R%1a").arg(p))
+                   << at(QString::number(2 * p + 1), building, QStringLiteral("R%1b").arg(p));
+        }
+        const QList<Appliance> shared = sorted;
+        QList<Appliance> records = sorted;
+        sortByLocation(records);
+        EXPECT_EQ(records.constData(), shared.constData()) << places << " places";
+
+        // Each place's rooms swapped in turn, and each place swapped with the one before.
+        for (qsizetype i = 1; i < sorted.size(); ++i) {
+            QList<Appliance> unsorted = sorted;
+            if (i % 2 == 1) {
+                std::swap(unsorted[i - 1].room, unsorted[i].room);
+            } else {
+                std::swap(unsorted[i - 1].building, unsorted[i].building);
+                std::swap(unsorted[i - 1].room, unsorted[i].room);
+            }
+            QStringList expected = ids(unsorted);
+            std::swap(expected[i - 1], expected[i]);
+            sortByLocation(unsorted);
+            ASSERT_EQ(ids(unsorted), expected) << places << " places, pair " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qr

@@ -63,7 +63,9 @@ namespace {
 // only where they differ are the texts lower-cased and compared, each distinct text once.
 bool inLocationOrder(const QList<Appliance>& records) {
     QHash<QStringView, QString> lowered;
-    auto lower = [&](QStringView text) -> const QString& {
+    // A copy, not a reference into the hash: the second text of a comparison may be inserted
+    // while the first is held, and a hash that grows moves its values.
+    auto lower = [&](QStringView text) -> QString {
         auto it = lowered.constFind(text);
         if (it == lowered.constEnd()) it = lowered.insert(text, text.toString().toLower());
         return it.value();
