@@ -246,6 +246,74 @@ TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
     EXPECT_EQ(savedValue("0", QStringLiteral("room")), before + "AB");
 }
 
+// A job large enough that a save takes a while, so a key lands while it runs.
+QByteArray largeJob() {
+    QByteArray csv = "Test ID,Building,Room\n";
+    for (int i = 0; i < 60000; ++i) {
+        csv += QByteArray::number(i) + ",Block " + QByteArray::number(i % 20) + ",Room " +
+               QByteArray::number(i % 1500) + "\n";
+    }
+    return csv;
+}
+
+TEST_F(LocationEditorPageTest, TextTypedWhileNextSavesIsInTheFileTheReportsRead) {
+    LocationEditorPage* page = open(largeJob());
+    QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(page->isSaving());
+    // The button spins; the field is still there to type in.
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    // What the reports are made from holds the last key too, from the moment they open.
+    EXPECT_EQ(savedValue("0", QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+    EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+}
+
+TEST_F(LocationEditorPageTest, TextTypedWhileRefreshSavesStaysInItsField) {
+    LocationEditorPage* page = open(largeJob());
+    QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    click(QStringLiteral("Refresh view"));
+    ASSERT_TRUE(page->isSaving());
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRefreshing(), 5000);
+    // The rebuilt lists come from the rows: the key typed meanwhile was saved into them first.
+    EXPECT_NE(field(QStringLiteral("Room ROOM 0AB, in BLOCK 0")), nullptr);
+    EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isSaving(), 5000);
+    EXPECT_EQ(savedValue("0", QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+}
+
+TEST_F(LocationEditorPageTest, TextTypedWhileARefreshFailsStaysInItsField) {
+    LocationEditorPage* page = open(largeJob());
+    ASSERT_TRUE(QFile::remove(corrected()));
+    ASSERT_TRUE(QDir().mkpath(corrected()));  // a folder where the file should go
+    QSignalSpy failures(page, &LocationEditorPage::saveFailed);
+    QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    click(QStringLiteral("Refresh view"));
+    ASSERT_TRUE(page->isSaving());
+    QTest::keyClicks(edit, QStringLiteral("b"));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->isRefreshing(), 5000);
+    EXPECT_GE(failures.count(), 1);
+    EXPECT_EQ(edit->text(), QStringLiteral("ROOM 0AB"));
+    EXPECT_EQ(page->controller().rooms[0].room, QStringLiteral("ROOM 0AB"));
+
+    // Once the file can be written, the key typed during the failed save is written too.
+    ASSERT_TRUE(QDir(corrected()).removeRecursively());
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage"), 10000));
+    EXPECT_EQ(savedValue("0", QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+}
+
 TEST_F(LocationEditorPageTest, TabWalksTheEntriesOfAColumnInOrder) {
     open(kJob);
     QLineEdit* first = field(QStringLiteral("Room UNKNOWN ROOM, in ANNEX"));
