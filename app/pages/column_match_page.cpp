@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "pages/check_data_page.h"
+#include "pages/location_saver.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
@@ -281,6 +282,15 @@ void ColumnMatchPage::next() {
         showMessage(this,
                     QStringLiteral("Choose the column that holds Test ID, Tag ID, Appliance or "
                                    "Result; without one the reports would list nothing."),
+                    MessageBar::Kind::Error);
+        return;
+    }
+    // An edit on Locations may still be being written: written first, as a match that
+    // changes the columns reads the export afresh, with new drafts.
+    try {
+        LocationSaver::finishFor(_job);
+    } catch (const Error& error) {
+        showMessage(this, QStringLiteral("Could not save the corrected CSV. ") + error.message(),
                     MessageBar::Kind::Error);
         return;
     }

@@ -13,9 +13,10 @@ namespace qr {
 
 namespace {
 
-// The saver of each job that has one; made and dropped on the interface thread only.
-QHash<const job::Job*, LocationSaver*>& savers() {
-    static QHash<const job::Job*, LocationSaver*> all;
+// The saver of each job's drafts that have one; made and dropped on the interface thread
+// only. A job that reads its export afresh has new drafts, and a new saver for them.
+QHash<const LocationEditorController*, LocationSaver*>& savers() {
+    static QHash<const LocationEditorController*, LocationSaver*> all;
     return all;
 }
 
@@ -30,9 +31,16 @@ struct LocationSaver::Running {
 };
 
 LocationSaver* LocationSaver::of(const job::SharedJob& job) {
-    LocationSaver*& saver = savers()[job.get()];
+    LocationSaver*& saver = savers()[job->locations()];
     if (!saver) saver = new LocationSaver(job);
     return saver;
+}
+
+void LocationSaver::finishFor(const job::SharedJob& job) {
+    LocationSaver* saver = savers().value(job->locations());
+    if (!saver) return;
+    saver->finish();
+    saver->goWhenIdle();
 }
 
 QStringList LocationSaver::finishAll() {
@@ -68,7 +76,7 @@ LocationSaver::LocationSaver(job::SharedJob job)
 }
 
 LocationSaver::~LocationSaver() {
-    if (savers().value(_job.get()) == this) savers().remove(_job.get());
+    if (savers().value(&_drafts) == this) savers().remove(&_drafts);
 }
 
 void LocationSaver::attach() {
@@ -92,7 +100,7 @@ void LocationSaver::release(Navigator* messages) {
 
 void LocationSaver::goWhenIdle() {
     if (_users > 0 || _running || _queued || _pending) return;
-    savers().remove(_job.get());
+    if (savers().value(&_drafts) == this) savers().remove(&_drafts);
     deleteLater();
 }
 

@@ -31,6 +31,10 @@ public:
     /// The saver of `job`, made on first use; it lives while an editor uses it (see `attach`)
     /// and while it has something to write.
     static LocationSaver* of(const job::SharedJob& job);
+    /// Writes what is due for `job`'s drafts, waiting for a save that runs, before the job
+    /// reads its export afresh (which ends the drafts). Throws qr::Error naming the file when
+    /// it cannot be written.
+    static void finishFor(const job::SharedJob& job);
     /// Writes everything due for every job, waiting for saves that run: for the end of the
     /// program. Returns the message of each save that failed (also written to the console).
     static QStringList finishAll();

@@ -1,11 +1,13 @@
 // One job through the window, as a user runs it: exports chosen, site details typed,
 // locations corrected, a report previewed, every report saved into a folder.
 #include <QAccessible>
+#include <QComboBox>
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 
 #include "core/csv/csv_parser.h"
+#include "pages/column_match_page.h"
 #include "pages/location_editor_page.h"
 #include "pages/pdf_viewer_page.h"
 #include "pages/report_selection_page.h"
@@ -256,6 +258,53 @@ TEST_F(NothingLostTest, AnEditThatCannotBeWrittenIsNotLostInSilenceOnClosing) {
     EXPECT_TRUE(navigator()->close());
     EXPECT_EQ(CsvParser::parseCsv(corrected()).value(0).value(QStringLiteral("Tester Name")),
               QStringLiteral("ANN LEE"));
+}
+
+TEST_F(NothingLostTest, BackToTheColumnMatchAndOnWithTheSameMatchKeepsTheEdits) {
+    // An export of another package: its columns are matched on a screen of their own.
+    _dialogs->csvAnswers.push_back(
+        {file(QStringLiteral("po.csv"),
+              "Client Name,Location Name,Asset Id,Asset Description,Test Date,Pass/Fail,Person\n"
+              "Harbour Foods,Kitchen,A1001,Kettle,05/03/2024,P,Dana Reid\n"
+              "Harbour Foods,Office,A1002,Desk Lamp,05/03/2024,F,Dana Reid\n")});
+    pressAccessible(QStringLiteral("Create New Report"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
+    pressAccessible(QStringLiteral("Select CSV Files"));
+    pressAccessible(QStringLiteral("Continue"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ColumnMatchPage")));
+    auto onToLocations = [this] {
+        auto* match = topAs<ColumnMatchPage>();
+        ASSERT_NE(match, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([match] { return !match->isLoading(); }, 10000));
+        pressAccessible(QStringLiteral("Next"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+        ASSERT_NE(nextToLocations(), nullptr);
+    };
+    onToLocations();
+    // Renamed, and left before the pause is over: the write is still due or running.
+    setTextAccessible(QStringLiteral("Room KITCHEN, in NO BUILDING"),
+                      QStringLiteral("staff kitchen"));
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ColumnMatchPage")));
+
+    // Nothing changed on the match screen: the same job, with the edit.
+    onToLocations();
+    EXPECT_NE(accessible(QStringLiteral("Room STAFF KITCHEN, in NO BUILDING")), nullptr);
+    EXPECT_EQ(savedRooms(), QStringList({"STAFF KITCHEN", "OFFICE"}));
+
+    // Another match reads the export afresh under its new columns: the locations as found.
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+    pressAccessible(QStringLiteral("Back"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ColumnMatchPage")));
+    auto* building = qobject_cast<QComboBox*>(named(QStringLiteral("Building")));
+    ASSERT_NE(building, nullptr);
+    building->setCurrentIndex(building->findText(QStringLiteral("Client Name")));
+    onToLocations();
+    EXPECT_NE(accessible(QStringLiteral("Room KITCHEN, in HARBOUR FOODS")), nullptr);
+    EXPECT_EQ(savedRooms(), QStringList({"KITCHEN", "OFFICE"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOfEnteringText, WholeJobTest,

@@ -147,9 +147,18 @@ columns::Proposal Job::proposeColumnMatch(const platform::KeyValueStore& store) 
 }
 
 bool Job::applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match) {
-    const bool written =
-        columns::writeMatchedCsv(_mergedPath, proposal.csv, proposal.columns, match);
-    if (written) forgetRows();
+    bool written = false;
+    if (columns::matchesAny(match)) {
+        const QByteArray text =
+            columns::matchedCsvText(proposal.csv, _mergedPath, proposal.columns, match);
+        // Back at the match screen and on again with the same match, the export already reads
+        // so: the rows read from it, with the location edits made to them, stay the job's.
+        if (fileio::readIfExists(_mergedPath) != text) {
+            fileio::writeAtomically(_mergedPath, text);
+            forgetRows();
+        }
+        written = true;
+    }
     // A column the user took out of the proposal was looked at; the others are named.
     QList<int> decided;
     for (int column : proposal.match) {

@@ -113,8 +113,9 @@ public:
     /// Applies a match chosen on a screen to the export the proposal was read from (so that
     /// choosing again starts from the same text), and names each column that holds values and
     /// that nothing reads in a warning (a column the user took out of the proposal aside).
-    /// False, and nothing written, when the match reads no column. Throws qr::Error when the
-    /// file cannot be written.
+    /// False, and nothing written, when the match reads no column. The rows read and the
+    /// location edits made to them are kept when the export already reads as matched (the
+    /// same match applied again). Throws qr::Error when the file cannot be written.
     bool applyColumnMatch(const columns::Proposal& proposal, const columns::Match& match);
 
     // ---- 3. Reading the rows ----
