@@ -43,11 +43,6 @@ bool isEmergency(const Appliance& record) {
            message.contains(QLatin1String("mains test"));
 }
 
-bool isRcd(const Appliance& record) {
-    const QString rcd = text::trimmed(record.rcdResult).toLower();
-    return !rcd.isEmpty() && rcd != QLatin1String("-") && !rcd.contains(QLatin1String("n/a"));
-}
-
 void count(qint64& total, std::map<int, qint64>& byPeriod, std::optional<int> bucket) {
     ++total;
     if (bucket) ++byPeriod[*bucket];
@@ -97,7 +92,7 @@ TotalsReport::Totals TotalsReport::computeTotals(const QList<Appliance>& records
             count(t.emergencyCount, t.emergencyByPeriod, bucket);
         } else if (isMicrowaveLeakageTest(record)) {
             count(t.microwaveCount, t.microwaveByPeriod, bucket);
-        } else if (isRcd(record)) {
+        } else if (record.isRcdTest()) {
             count(t.rcdCount, t.rcdByPeriod, bucket);
         } else if (is3PH(record)) {
             count(t.threePhaseCount, t.threePhaseByPeriod, bucket);

@@ -105,7 +105,7 @@ TEST_F(BatchJobTest, TheSampleExportComesThroughTheWholeJobAsBefore) {
         {"Sample - Data_2021-09-06.csv",
          "f53177b0dcc319330b12d751fe18407c9e88002de06ecd0eb88a5e98547e2369"},
         {"Sample - Emergency_Exit_Light_Report_2021-09-06.pdf",
-         "3308d5420e3773c3916b6a56a09f869e84a45126df94e54863385e4f3acbd4c4"},
+         "ce7db4c269ef0224ec7f162dea193c482400f368ccacc1660ab85c32ff7dec3c"},
         {"Sample - Fails_Report_2021-09-06.pdf",
          "61231a1f665fd7471c22759ee7ecb336cec0b67ea85c1720c1985e79ff10d218"},
         {"Sample - Microwave_Leakage_Report_2021-09-06.pdf",

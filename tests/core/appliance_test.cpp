@@ -123,7 +123,7 @@ TEST(ApplianceDate, EveryDateFormAndCalendarOverflow) {
     }
 }
 
-TEST(ApplianceEmergency, PrintMessageAndNoRcd) {
+TEST(ApplianceEmergency, PrintMessageAndNoRcdTest) {
     struct Case {
         const char* message;
         const char* rcd;
@@ -135,6 +135,10 @@ TEST(ApplianceEmergency, PrintMessageAndNoRcd) {
         {"  MAINS TEST: Pass ", " ", "Downlight", true},
         {"Emergency Test passed", "", "RCD board", false},
         {"Emergency Test passed", "25", "Exit sign", false},
+        // No RCD test, as the RCD report and the Totals read it: the light is counted there as
+        // a light, so it is one here too.
+        {"Mains Test: Pass, Emergency Test: Pass", "-", "Emergency Exit Light", true},
+        {"Mains Test: Pass", " N/A ", "Downlight", true},
         {"Visual only", "", "Exit sign", false},
     };
     for (const Case& c : cases) {

@@ -433,8 +433,12 @@ bool Appliance::isEmergencyLighting() const {
     QString message = text::trimmed(printMessage).toLower();
     bool tested = message.contains(QLatin1String("emergency test")) ||
                   message.contains(QLatin1String("mains test"));
-    return tested && text::isBlank(rcdResult) &&
-           !applianceName.toLower().contains(QLatin1String("rcd"));
+    return tested && !isRcdTest() && !applianceName.toLower().contains(QLatin1String("rcd"));
+}
+
+bool Appliance::isRcdTest() const {
+    const QString rcd = text::trimmed(rcdResult).toLower();
+    return !rcd.isEmpty() && rcd != QLatin1String("-") && !rcd.contains(QLatin1String("n/a"));
 }
 
 bool Appliance::isFailed() const {

@@ -66,8 +66,12 @@ struct Appliance {
     static std::optional<std::pair<qint64, qint64>> slashDayAndMonth(QStringView text);
 
     /// An emergency or exit light: its print message names an emergency or mains test, it has
-    /// no RCD result and its name does not say RCD.
+    /// no RCD test (see `isRcdTest`: "-" or "N/A" is none, as on the RCD and Totals reports,
+    /// so such a light is printed where the Totals count it) and its name does not say RCD.
     bool isEmergencyLighting() const;
+    /// An RCD result that records a test: not empty after trimming, not "-", no "n/a" in any
+    /// letter case.
+    bool isRcdTest() const;
 
     /// The item failed its test: its result is "fail" in any letter case and nothing else, so
     /// "Failed" and "Fail " (with a space) do not count.

@@ -44,11 +44,6 @@ std::optional<double> parseReading(QStringView text) {
 
 namespace {
 
-bool hasRcdResult(const Appliance& a) {
-    QString rcd = text::trimmed(a.rcdResult).toLower();
-    return !rcd.isEmpty() && rcd != QLatin1String("-") && !rcd.contains(QLatin1String("n/a"));
-}
-
 bool isMicrowaveReading(const Appliance& a, bool forSaveAll) {
     if (forSaveAll) return isMicrowaveLeakageTest(a);
     // The report's button: any microwave with a positive reading.
@@ -77,7 +72,7 @@ bool isSelectedFor(ReportKind kind, const Appliance& a, bool forSaveAll) {
         case ReportKind::Fails:
             return a.isFailed();
         case ReportKind::Rcd:
-            return hasRcdResult(a);
+            return a.isRcdTest();
         case ReportKind::Emergency:
             return a.isEmergencyLighting();
         case ReportKind::Microwave:
