@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/columns/column_match.h"
@@ -120,7 +121,6 @@ public:
         addLine(line);
     }
     size_t hash() const { return _hash; }
-    const QByteArray& kept() const { return _kept; }
 
     // The content of the export at `path`, kept whole.
     static QByteArray of(const QString& path) {
