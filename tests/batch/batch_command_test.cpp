@@ -550,5 +550,42 @@ TEST_F(BatchCommandTest, ALineBreakInACellAndAnInchMarkLoseNoItemAndNoFail) {
     EXPECT_TRUE(data.contains(",13\" Monitor,13\" Monitor,")) << data.toStdString();
 }
 
+// A later export whose result column has another heading keeps its fails in the Fails report,
+// whether its columns are read line for line or placed by field.
+TEST_F(BatchCommandTest, AResultColumnOfAnotherNameKeepsItsFailsWhenMerged) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    }
+    const QByteArray heading =
+        "Test ID,Tag ID,Date,Period,Building,Room,Appliance,Brand/Make,%1,"
+        "Fail Reason/Repair Note,Re-test Date,Tester Name\n";
+    const QString first = tempPath("first.csv");
+    testing::writeFile(first, QString::fromUtf8(heading).arg("Result").toUtf8() +
+                                  "1,T1,13/09/2021,12,Main,Kitchen,Kettle,Bosch,Pass,,"
+                                  "13/09/2022,Bob\n");
+    const QString family = tempPath("family.csv");
+    testing::writeFile(family, QString::fromUtf8(heading).arg("Outcome").toUtf8() +
+                                   "2,T2,14/09/2021,12,Main,Office,Toaster,Dualit,F,Burnt,"
+                                   "14/09/2022,Ann\n"
+                                   "3,T3,14/09/2021,12,Main,Office,Heater,Dimplex,Failed,Burnt,"
+                                   "14/09/2022,Ann\n");
+    const QString other = tempPath("other.csv");
+    testing::writeFile(other,
+                       "Asset ID,Description,Outcome,Date of Test,Tested By\n"
+                       "4,Drill,failed,14/09/2021,Ann\n");
+    Outcome r =
+        run({"--out", out(), "--site-name", "Depot", "--report", "fails", first, family, other});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("neither pass nor fail")) << r.err.toStdString();
+    const QStringList written = r.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 2) << r.out.toStdString();
+    ASSERT_TRUE(written[1].endsWith(" - Fails_Report_2021-09-14.pdf")) << r.out.toStdString();
+    const QString fails = pdfText(written[1]);
+    for (const char* item : {"Toaster", "Heater", "Drill"}) {
+        EXPECT_TRUE(fails.contains(QString::fromUtf8(item))) << item << "\n" << fails.toStdString();
+    }
+    EXPECT_FALSE(fails.contains("Kettle")) << fails.toStdString();
+}
+
 }  // namespace
 }  // namespace qr

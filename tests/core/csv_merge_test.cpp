@@ -174,6 +174,41 @@ TEST_F(MergeTest, ALaterExportsColumnsGoWhereTheyReadAsTheSameField) {
     }
 }
 
+// A later export's column that lands under the "Result" column without being one reads as in
+// its own file, where it would be matched to the result: "F" and "Failed" are fails there.
+TEST_F(MergeTest, AResultColumnOfAnotherNameReadsAsInItsOwnFile) {
+    const QByteArray values =
+        "F\n2,\"failed\"\n3, p \n4,PASSED\n5,X\n6,Fail\n7,\n8,\"F, see note\"";
+    struct Case {
+        const char* name;
+        QByteArray later;   // b.csv: its header, then data lines of "<id>,<result>" in its order
+        QByteArray merged;  // b.csv's lines in the merged file, under "Test ID,Result"
+    };
+    const Case cases[] = {
+        {"line for line", "Test ID,Outcome\n1,",
+         "1,Fail\n2,Fail\n3,Pass\n4,Pass\n5,X\n6,Fail\n7,\n8,\"F, see note\""},
+        {"a heading that reads as nothing, line for line", "Test ID,Verdict\n1,",
+         "1,Fail\n2,Fail\n3,Pass\n4,Pass\n5,X\n6,Fail\n7,\n8,\"F, see note\""},
+        {"placed by field",
+         "Overall Result,Item No\nF,1\n\"failed\",2\n p ,3\nPASSED,4\nX,5\n"
+         "Fail,6\n,7\n\"F, see note\",8",
+         "1,Fail\n2,Fail\n3,Pass\n4,Pass\n5,X\n6,Fail\n7,\n8,\"F, see note\""},
+        {"a \"Result\" column is read as written", "Result,Test ID\nF,1\n\"failed\",2\n p ,3",
+         "1,F\n2,\"failed\"\n3, p "},
+        {"the same header is copied byte for byte", "Test ID,Result\n1,",
+         "1,F\n2,\"failed\"\n3, p \n4,PASSED\n5,X\n6,Fail\n7,\n8,\"F, see note\""},
+    };
+    const QString a = file("a.csv", "Test ID,Result\n0,Pass\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray later = c.later;
+        if (later.endsWith(',')) later += values;
+        const QString b = file("b.csv", later + "\n");
+        const QString merged = mergeCsvFiles({a, b});
+        EXPECT_EQ(testing::readFile(merged), "Test ID,Result\n0,Pass\n" + c.merged);
+    }
+}
+
 TEST_F(MergeTest, AQuoteLeftOpenInTheFirstHeaderDoesNotSwallowTheAddedColumns) {
     QString a = file("a.csv", "Test ID,\"Site\n1,Depot\n");
     QString b = file("b.csv", "Colour\nred\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QStringEncoder>
 
 #include "core/job/job.h"
 #include "test_support.h"
@@ -164,6 +165,66 @@ TEST_F(DataCheckTest, AFileGivenTwiceIsNamed) {
     ASSERT_EQ(findings.size(), 2);
     EXPECT_EQ(findings[0].kind, job::FindingKind::UnclearResult);  // said once
     EXPECT_EQ(findings[1].text, a + ": is given twice, so its 2 rows are in the job twice");
+}
+
+// The same export saved again in another form holds what it holds once read, and doubles its
+// rows as a copy of its bytes does: named the same way.
+TEST_F(DataCheckTest, TheSameExportInAnotherFormIsNamedAsACopyIs) {
+    const QString text = QString::fromUtf8(
+        "Test ID,Room,Appliance,Result\n"
+        "1,Caf\xC3\xA9,\"Kettle, 2L\",Pass\n"
+        "2,Hall,Lamp,Fail\n");
+    auto utf16 = [](const QString& t, QStringConverter::Encoding e) {
+        QStringEncoder encode(e, QStringConverter::Flag::WriteBom);
+        return QByteArray(encode(t));
+    };
+    QByteArray windows1252;
+    for (QChar c : text) windows1252.append(char(c.unicode()));
+    QString semicolons = text;
+    semicolons.replace(',', ';').replace("Kettle; 2L", "Kettle, 2L");
+    QString tabs = text;
+    tabs.replace(',', '\t').replace("\"Kettle\t 2L\"", "\"Kettle, 2L\"");
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same bytes", text.toUtf8(), true},
+        {"CR LF line ends", QString(text).replace("\n", "\r\n").toUtf8(), true},
+        {"a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8(), true},
+        {"blank lines at the end", text.toUtf8() + "\n\r\n\n", true},
+        {"no line feed after the last line", text.toUtf8().chopped(1), true},
+        {"semicolons", semicolons.toUtf8(), true},
+        {"a \"sep=\" line", "sep=;\n" + semicolons.toUtf8(), true},
+        {"tabs in UTF-16", utf16(tabs, QStringConverter::Utf16LE), true},
+        {"UTF-16 big-endian", utf16(text, QStringConverter::Utf16BE), true},
+        {"Windows-1252", windows1252, true},
+        {"one value other", QString(text).replace("Lamp", "Lamp2").toUtf8(), false},
+        {"its rows in another order",
+         "Test ID,Room,Appliance,Result\n2,Hall,Lamp,Fail\n1,Caf\xC3\xA9,\"Kettle, 2L\",Pass\n",
+         false},
+        {"another row", text.toUtf8() + "3,Hall,Fan,Pass\n", false},
+    };
+    const QString a = csv("a.csv", text.toUtf8());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString copy = csv("copy.csv", c.bytes);
+        job::Job job({a, copy}, work());
+        job.merge();
+        job.readRows();
+        QStringList same;
+        for (const job::Finding& f : job.checkData()) {
+            if (f.kind == job::FindingKind::SameExportTwice) same.append(f.text);
+        }
+        EXPECT_EQ(same, c.same ? QStringList{copy + ": holds exactly what " + a +
+                                             " holds, so its 2 rows are in the job twice"}
+                               : QStringList());
+        // Its rows are in the job twice, as those of a copy of the bytes are: none is dropped.
+        if (c.same) {
+            EXPECT_EQ(job.records().size(), 4);
+        }
+    }
 }
 
 }  // namespace

@@ -56,15 +56,6 @@ bool hasDataRows(const QByteArray& csv, const QString& path) {
     return found;
 }
 
-// "P", "Passed", "F" and "Failed", as some packages write results, in the words the reports
-// count.
-QByteArray resultWord(QByteArrayView field) {
-    if (field.size() > 32) return field.toByteArray();  // no such word, however padded
-    QString value = csv::cleanValue(QString::fromUtf8(field).remove(QLatin1Char('"')));
-    QString read = resultAsRead(value);
-    return read == value ? field.toByteArray() : read.toUtf8();
-}
-
 // The column of a hand-set match: the name as written, else in any case, else by compact name.
 int findColumn(const ColumnSet& columns, const QString& name) {
     QString wanted = text::trimmed(name);
@@ -173,6 +164,15 @@ QString resultAsRead(const QString& value) {
     return value;
 }
 
+// "P", "Passed", "F" and "Failed", as some packages write results, in the words the reports
+// count.
+QByteArray resultFieldAsRead(QByteArrayView field) {
+    if (field.size() > 32) return field.toByteArray();  // no such word, however padded
+    QString value = csv::cleanValue(QString::fromUtf8(field).remove(QLatin1Char('"')));
+    QString read = resultAsRead(value);
+    return read == value ? field.toByteArray() : read.toUtf8();
+}
+
 QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const ColumnSet& columns,
                           const Match& match) {
     // Where each output column comes from: the matched ones in field order under their
@@ -210,7 +210,7 @@ QByteArray matchedCsvText(const QByteArray& csv, const QString& path, const Colu
             if (header && !slot.heading.isEmpty()) {
                 out.append(slot.heading);
             } else if (!header && slot.result) {
-                csv::appendRawField(out, resultWord(field));
+                csv::appendRawField(out, resultFieldAsRead(field));
             } else {
                 csv::appendRawField(out, field);
             }

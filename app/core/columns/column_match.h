@@ -42,6 +42,9 @@ void rememberMatch(platform::KeyValueStore& store, const ColumnSet& columns, con
 /// column the record reads as the result under its own name is never matched, so its values
 /// are read as written.
 QString resultAsRead(const QString& value);
+/// One raw CSV field of a matched result column as `matchedCsvText` writes it: the field as it
+/// stands unless `resultAsRead` reads its value otherwise.
+QByteArray resultFieldAsRead(QByteArrayView field);
 
 /// The CSV text with the match applied: each matched column first, in field order, under its
 /// field's heading, then every other column as it was, in its place; the data lines follow

@@ -59,6 +59,22 @@ ColumnSet setOf(QByteArrayView header) {
     return columnSet(QString::fromUtf8(csv::withoutByteOrderMark(header)));
 }
 
+// The columns of `later` that feed the merged result column `resultColumn` (-1: none) without
+// being read as the result under their own name. Alone, such a column's export would have it
+// matched to the result and its "F" read as "Fail"; the merged file reads the column it lands
+// under as written, so its values are rewritten on the way in.
+QList<int> matchedResultColumns(const ColumnSet& later, int resultColumn,
+                                const std::vector<int>& target) {
+    QList<int> out;
+    if (resultColumn < 0) return out;
+    const QStringList& resultKeys = knownKeys(Field::Result);
+    for (int c = 0; c < later.size(); ++c) {
+        const int to = target.empty() ? c : target[size_t(c)];
+        if (to == resultColumn && !resultKeys.contains(later.keys[c])) out.append(c);
+    }
+    return out;
+}
+
 QString quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
@@ -147,6 +163,8 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
                 QStringLiteral("%1: its columns were read as %2's, position by position: %3")
                     .arg(laterFile, firstFile, differing.join(QStringLiteral(", "))));
         }
+        placement.resultColumns =
+            matchedResultColumns(later, first.held[static_cast<int>(Field::Result)], {});
         return placement;
     }
 
@@ -154,6 +172,7 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
     csv::splitRaw(csv::withoutByteOrderMark(laterHeader), rawNames);
     ColumnSet merged = setOf(mergedHeader);
     const QStringList mergedReads = columnReadings(merged);
+    const int mergedResult = merged.held[static_cast<int>(Field::Result)];
     // For each merged column, the column of this file that feeds it, or -1.
     QList<int> fedBy(merged.size(), -1);
     std::vector<int> target(static_cast<size_t>(later.size()), -1);
@@ -225,6 +244,7 @@ Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
             QStringLiteral("%1: its columns differ from %2's; its rows were matched by column name")
                 .arg(laterFile, firstFile));
     }
+    placement.resultColumns = matchedResultColumns(later, mergedResult, target);
     placement.target = std::move(target);
     placement.columns = merged.size();
     return placement;

@@ -30,6 +30,10 @@ struct Placement {
     int columns = 0;
     /// One line per column placed under another heading (or one line for the whole file).
     QStringList warnings;
+    /// The columns of the later header whose values are to be written as a matched result
+    /// column's (see resultFieldAsRead): those that land under the merged file's "Result"
+    /// column without being a "Result" column themselves.
+    QList<int> resultColumns;
 };
 
 /// Places the columns of `laterHeader` (of the export `laterFile`) in the merged file whose
@@ -48,6 +52,11 @@ struct Placement {
 /// column of one field) is added under its heading followed by the file's name, so that it can
 /// never hide the values of the rows above it. Each column placed under another heading is
 /// named in a warning: `c.csv: column "Period" placed under "Test Period"`.
+///
+/// A column that lands under the merged file's "Result" column (by position or by field) and
+/// is not itself a "Result" column is read as in its own file, where it would be a matched
+/// result column: it is named in `resultColumns`, and "P"/"F", "Passed"/"Failed" in it are
+/// read as "Pass"/"Fail".
 Placement placeColumns(QByteArrayView firstHeader, QByteArrayView mergedHeader,
                        QByteArrayView laterHeader, const QString& firstFile,
                        const QString& laterFile);

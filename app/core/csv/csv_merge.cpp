@@ -1,11 +1,11 @@
 #include "core/csv/csv_merge.h"
 
-#include <QCryptographicHash>
-#include <QFileInfo>
-#include <QSet>
+#include <QHash>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
+#include "core/columns/column_match.h"
 #include "core/columns/column_placement.h"
 #include "core/csv/csv_dialect.h"
 #include "platform/documents_folder.h"
@@ -32,9 +32,10 @@ public:
     /// The export each column of the merged header came from.
     const QStringList& sources() const { return _sources; }
 
-    // For each column of `header`, its column in the merged file (empty: the file's lines
-    // are copied as they stand); columns the merged file lacks are added to its end.
-    std::vector<int> place(QByteArrayView header, const QString& file, QStringList* warnings) {
+    // For each column of `header`, its column in the merged file (an empty target: the file's
+    // lines are copied as they stand), and the columns whose results are read as a matched
+    // column's; columns the merged file lacks are added to its end.
+    columns::Placement place(QByteArrayView header, const QString& file, QStringList* warnings) {
         columns::Placement placement =
             columns::placeColumns(_first, _header, header, _firstFile, file);
         // A quote left open at the end of the header would swallow the headings added after it.
@@ -52,7 +53,7 @@ public:
             _sources.resize(_count, file);
         }
         if (warnings) warnings->append(placement.warnings);
-        return std::move(placement.target);
+        return placement;
     }
 
     int count() const { return _count; }
@@ -79,18 +80,93 @@ void appendPlaced(QByteArrayView line, const std::vector<int>& target, int colum
     }
 }
 
-// The sizes that more than one of the files has: only files of such a size can repeat
-// another's bytes, and only they are hashed.
-QSet<qint64> sharedSizes(const QStringList& paths) {
-    QSet<qint64> seen;
-    QSet<qint64> shared;
-    for (const QString& path : paths) {
-        const QFileInfo info(path);
-        if (!info.isFile()) continue;
-        if (seen.contains(info.size())) shared.insert(info.size());
-        seen.insert(info.size());
+// `line` with the fields of `resultColumns` written as a matched result column's.
+void appendWithResultsAsRead(QByteArrayView line, const QList<int>& resultColumns,
+                             QByteArray& out) {
+    QList<QByteArrayView> fields;
+    csv::splitRaw(line, fields);
+    QList<QByteArray> read;
+    bool changed = false;
+    for (int column : resultColumns) {
+        read.append(column < fields.size() ? columns::resultFieldAsRead(fields[column])
+                                           : QByteArray());
+        changed = changed || (column < fields.size() && read.last() != fields[column]);
     }
-    return shared;
+    if (!changed) {
+        out.append(line);
+        return;
+    }
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0) out.append(',');
+        const qsizetype r = resultColumns.indexOf(int(i));
+        csv::appendRawField(out, r >= 0 ? QByteArrayView(read[r]) : fields[i]);
+    }
+}
+
+// An export's content as read: its header and data lines as the merge takes them in (UTF-8,
+// comma-separated, one record a line, the header without a byte-order mark), blank lines at its
+// end left out. Two exports that differ only in encoding, separator, line ends, byte-order mark
+// or trailing blank lines have the same content. It is hashed as the merge reads each export;
+// only on equal hashes are the contents themselves compared, so most jobs keep no copy.
+class ReadContent {
+public:
+    explicit ReadContent(bool keep = false) : _keep(keep) {}
+
+    void add(QByteArrayView line) {
+        if (line.isEmpty()) {
+            ++_blanks;  // counted in only once a line follows
+            return;
+        }
+        for (; _blanks > 0; --_blanks) addLine(QByteArrayView());
+        addLine(line);
+    }
+    size_t hash() const { return _hash; }
+
+    // The content of the export at `path`, kept whole.
+    static QByteArray of(const QString& path) {
+        std::optional<QByteArray> bytes = fileio::readIfExists(path);
+        if (!bytes || bytes->isEmpty()) return QByteArray();
+        const csv::ExportText text = csv::ExportText::decode(std::move(*bytes), path);
+        if (!text.hasHeader()) return QByteArray();
+        ReadContent content(/*keep=*/true);
+        QByteArray line;
+        text.appendAsCommaLine(text.header(), line);
+        content.add(csv::withoutByteOrderMark(line));
+        csv::RecordCursor cursor = text.body();
+        csv::Record record;
+        while (text.next(cursor, record) == csv::ExportText::Step::Read) {
+            line.clear();
+            text.appendAsCommaLine(record, line);
+            content.add(line);
+        }
+        return std::move(content._kept);
+    }
+
+private:
+    void addLine(QByteArrayView line) {
+        // Each line's hash seeded with the one before, so that where lines break counts too.
+        _hash = qHash(line, _hash ^ (++_lines * 0x9E3779B97F4A7C15ULL));
+        if (_keep) _kept.append(line).append('\n');
+    }
+
+    bool _keep;
+    size_t _hash = 0;
+    size_t _lines = 0;
+    qsizetype _blanks = 0;
+    QByteArray _kept;
+};
+
+// The earlier export whose content as read equals that of export `source`, or -1.
+int earlierWithSameContent(const QStringList& paths, const QList<std::optional<size_t>>& hashes,
+                           int source) {
+    std::optional<QByteArray> content;
+    for (int earlier = 0; earlier < source; ++earlier) {
+        if (hashes[earlier] != hashes[source]) continue;
+        if (paths[earlier] == paths[source]) return earlier;
+        if (!content) content = ReadContent::of(paths[source]);
+        if (ReadContent::of(paths[earlier]) == *content) return earlier;
+    }
+    return -1;
 }
 
 }  // namespace
@@ -118,8 +194,8 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
     QByteArray body;
     bool firstLine = true;
     qsizetype mergedLine = 1;
-    const QSet<qint64> shared = sharedSizes(paths);
-    QList<QByteArray> digests;
+    // Each export's content hash, for those that have a header.
+    QList<std::optional<size_t>> hashes;
     MergeDetails made;
     for (int source = 0; source < paths.size(); ++source) {
         const QString& path = paths[source];
@@ -127,15 +203,10 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
         notes.path = path;
         made.sameAs.append(-1);
         std::optional<QByteArray> bytes = fileio::readIfExists(path);
-        digests.append(QByteArray());
+        hashes.append(std::nullopt);
         if (!bytes || bytes->isEmpty()) {
             made.notes.append(notes);
             continue;
-        }
-        if (shared.contains(bytes->size())) {
-            digests[source] = QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256);
-            made.sameAs[source] = int(digests.indexOf(digests[source]));
-            if (made.sameAs[source] == source) made.sameAs[source] = -1;
         }
         const csv::ExportText text = csv::ExportText::decode(std::move(*bytes), path);
         notes = csv::ExportNotes::of(text);
@@ -146,14 +217,18 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
             continue;
         }
         body.reserve(body.size() + text.text().size());
-        std::vector<int> target;  // empty while the file's lines are copied as they stand
+        columns::Placement placement;  // an empty target: the lines are copied as they stand
         QByteArray header;
         text.appendAsCommaLine(text.header(), header);
         if (!columns) {
             columns.emplace(header, path);
         } else {
-            target = columns->place(header, path, warnings);
+            placement = columns->place(header, path, warnings);
         }
+        const std::vector<int>& target = placement.target;
+        const bool asItStands = target.empty() && placement.resultColumns.isEmpty();
+        ReadContent content;
+        content.add(csv::withoutByteOrderMark(header));
         csv::RecordCursor cursor = text.body();
         csv::Record record;
         QByteArray line;
@@ -162,14 +237,27 @@ QByteArray mergedCsvText(const QStringList& paths, QStringList* warnings,
             made.origins.add(++mergedLine, source, record.line);
             if (!firstLine) body.append('\n');
             firstLine = false;
-            if (target.empty() || record.bytes.isEmpty()) {
+            if (asItStands || record.bytes.isEmpty()) {
+                const qsizetype start = body.size();
                 text.appendAsCommaLine(record, body);
-            } else {
-                line.clear();
-                text.appendAsCommaLine(record, line);
+                content.add(QByteArrayView(body).sliced(start));
+                continue;
+            }
+            line.clear();
+            text.appendAsCommaLine(record, line);
+            content.add(line);
+            if (target.empty()) {
+                appendWithResultsAsRead(line, placement.resultColumns, body);
+            } else if (placement.resultColumns.isEmpty()) {
                 appendPlaced(line, target, columns->count(), body);
+            } else {
+                QByteArray read;
+                appendWithResultsAsRead(line, placement.resultColumns, read);
+                appendPlaced(read, target, columns->count(), body);
             }
         }
+        hashes[source] = content.hash();
+        made.sameAs[source] = earlierWithSameContent(paths, hashes, source);
         // Warned of after the columns, once the quotes of every record are known.
         if (warnings) warnings->append(notes.warnings().mid(notes.reading.size()));
         made.notes.append(notes);
