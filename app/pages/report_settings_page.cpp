@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/records/report_settings.h"
 #include "core/text_rules.h"
@@ -18,6 +19,7 @@
 #include "reports/layout/image_block.h"
 #include "widgets/assets.h"
 #include "widgets/background_task.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/centred_page.h"
 #include "widgets/confirm.h"
 #include "widgets/file_dialogs.h"
@@ -61,12 +63,13 @@ ReportSettingsPage::ReportSettingsPage(QWidget* parent) : QWidget(parent) {
     _phone = _field(QStringLiteral("Phone Number"));
     for (TextField* field : {_company, _email, _phone}) column->addWidget(field);
     column->addSpacing(8);
-    QPushButton* save = theme::button(QStringLiteral("Save"), theme::kAccent, Qt::white, 16, 10);
-    save->setFixedHeight(46);
-    connect(save, &QPushButton::clicked, this, &ReportSettingsPage::save);
-    column->addWidget(save);
+    _saveButton = theme::button(QStringLiteral("Save"), theme::kAccent, Qt::white, 16, 10);
+    _saveButton->setFixedHeight(46);
+    addButtonSpinner(_saveButton);
+    connect(_saveButton, &QPushButton::clicked, this, &ReportSettingsPage::save);
+    column->addWidget(_saveButton);
     column->addStretch();
-    setMainButton(this, save);
+    setMainButton(this, _saveButton);
     setFirstFocus(_company->edit());
     setLeaveCheck(this, [this] { return mayDiscard(); });
     setCloseCheck(this, [this] { return mayDiscard(); });
@@ -188,17 +191,32 @@ void ReportSettingsPage::pickLogo() {
         },
         [this](TaskOutcome<QByteArray> outcome) {
             _checkingLogo = false;
+            const bool saveNow = std::exchange(_saveWhenChecked, false);
+            if (saveNow) setButtonBusy(_saveButton, false);
             if (!outcome.ok()) {
+                // Save pressed meanwhile stores nothing: the user sees why and picks again.
                 showMessage(this, QStringLiteral("This logo cannot be printed. ") + outcome.error,
                             MessageBar::Kind::Error);
                 return;
             }
             _logoBytes = std::move(outcome.value);
             showLogo();
+            if (saveNow) store();
         });
 }
 
 void ReportSettingsPage::save() {
+    if (_saveWhenChecked) return;
+    if (_checkingLogo) {
+        // Saving now would store the logo shown before the pick and drop the one chosen.
+        _saveWhenChecked = true;
+        setButtonBusy(_saveButton, true);
+        return;
+    }
+    store();
+}
+
+void ReportSettingsPage::store() {
     try {
         auto store = platform::KeyValueStore::shared();
         store->set(ReportSettings::kCompanyNameKey, text::trimmed(companyField()->text()));
@@ -219,8 +237,10 @@ void ReportSettingsPage::save() {
 
 bool ReportSettingsPage::hasUnsavedChanges() const {
     if (_saved) return false;
-    return companyField()->text() != _stored.company || emailField()->text() != _stored.email ||
-           phoneField()->text() != _stored.phone || _logoBytes != _stored.logo;
+    // A logo still being checked is a pick the user made, as good as shown.
+    return _checkingLogo || companyField()->text() != _stored.company ||
+           emailField()->text() != _stored.email || phoneField()->text() != _stored.phone ||
+           _logoBytes != _stored.logo;
 }
 
 bool ReportSettingsPage::mayDiscard() {

@@ -36,9 +36,14 @@ public:
     /// file dialog.
     static QStringList printableLogoFormats();
     /// Stores the trimmed texts and the logo bytes, confirms, and closes. On failure the
-    /// screen stays open and says what could not be saved.
+    /// screen stays open and says what could not be saved. While a chosen logo is still being
+    /// checked, Save shows it is busy and saves once the logo is found printable; a logo found
+    /// not to be is reported and the screen stays, nothing stored.
     void save();
-    /// True when a field or the logo differs from what is stored.
+    /// True while Save waits for the chosen logo's check.
+    bool isSaveWaiting() const { return _saveWhenChecked; }
+    /// True when a field or the logo differs from what is stored, or a chosen logo is still
+    /// being checked.
     bool hasUnsavedChanges() const;
     /// Asked before the screen is left or the window closes: with unsaved changes, "Discard
     /// changes?"; true when it may go.
@@ -55,6 +60,7 @@ private:
     TextField* _field(const QString& label);
     QWidget* buildLogoBox();
     void showLogo();
+    void store();
 
     TextField* _company;
     TextField* _email;
@@ -63,6 +69,8 @@ private:
     Stored _stored;
     bool _saved = false;
     bool _checkingLogo = false;
+    bool _saveWhenChecked = false;
+    QPushButton* _saveButton = nullptr;
     QPushButton* _logoBox = nullptr;
     QLabel* _logoImage = nullptr;
     QWidget* _logoPlaceholder = nullptr;

@@ -65,6 +65,8 @@ void LazyFieldList::setEntries(const QStringList& texts, const QStringList& capt
     _captions = captions;
     recomputeShown();
     releaseSlots();
+    // The same position may now be another entry: no field's history carries over.
+    for (Slot& slot : _all) slot.served = -1;
     layoutRows();
 }
 
@@ -200,9 +202,18 @@ void LazyFieldList::updateToolTip(Slot* slot) {
 }
 
 void LazyFieldList::bind(Slot* slot, int index) {
+    // A field's undo steps, selection and modified flag belong to the entry it was typed in:
+    // Ctrl+Z in a field recycled for another entry with the same text would otherwise bring
+    // back the first entry's edits on the second. Only setText clears them, so it is skipped
+    // only when the field comes back to the very entry it last held and nothing has changed.
+    for (Slot* spare : std::as_const(_spare)) {
+        if (spare != slot && spare->served == index) spare->served = -1;
+    }
+    const bool sameEntry = slot->served == index && slot->edit->text() == _texts[index];
     slot->index = index;
+    slot->served = index;
     slot->edit->setAccessibleName(fieldName(index));
-    if (slot->edit->text() != _texts[index]) {
+    if (!sameEntry) {
         QSignalBlocker quiet(slot->edit);
         slot->edit->setText(_texts[index]);
         slot->edit->setCursorPosition(0);  // a long name shows its start

@@ -80,6 +80,9 @@ private:
         QLabel* caption;
         QLineEdit* edit;
         int index;
+        // The entry whose edits the field's undo history holds, kept while the field is
+        // spare; -1 once another field has served that entry or the entries were replaced.
+        int served = -1;
     };
     void layoutRows();
     Slot* takeSlot();

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "core/csv/csv_parser.h"
@@ -520,6 +521,76 @@ TEST_F(LocationEditorInputTest, TheFilterFindsOneRoomAmongTwoThousand) {
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->text(), QStringLiteral("ROOM 1999"));
 }
+
+// Sites have many buildings with a room of the same name. The few fields of a long list are
+// reused as it scrolls; one that served BLOCK 03's KITCHEN and now serves another block's
+// KITCHEN shows the same text, but its undo steps were typed in BLOCK 03 and must not come
+// with it. The field the user stays in keeps its own.
+enum class Step { Undo, Redo };
+
+class RecycledFieldHistoryTest : public LocationEditorInputTest,
+                                 public ::testing::WithParamInterface<Step> {};
+
+TEST_P(RecycledFieldHistoryTest, UndoAndRedoStayWithTheEntryTheyWereTypedIn) {
+    QByteArray csv = "Test ID,Site,Building,Room,Tester Name\n";
+    for (int i = 0; i < 80; ++i) {
+        csv += QStringLiteral("%1,S,BLOCK %2,Kitchen,Ann\n")
+                   .arg(i)
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .toUtf8();
+    }
+    LocationEditorPage* page = open(csv);
+    ASSERT_NE(page, nullptr);
+    LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
+    ASSERT_EQ(rooms->count(), 80);
+    QLineEdit* edit = rooms->fieldAt(3);
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_End);
+    // Typed upper case: a letter the field upper-cases replaces its text, and its history.
+    QTest::keyClicks(edit, QStringLiteral("S"));
+    if (GetParam() == Step::Undo) {
+        QTest::keyClick(edit, Qt::Key_Backspace);  // an undo step left behind
+    } else {
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);  // a redo step left behind
+    }
+    ASSERT_EQ(rooms->texts()[3], QStringLiteral("KITCHEN"));
+    // The user goes on elsewhere and scrolls down until the field serves another block.
+    page->filter()->setFocus();
+    int reusedFor = -1;
+    for (int step = 1; step <= 70 && reusedFor < 0; ++step) {
+        rooms->verticalScrollBar()->setValue(step * rooms->rowHeight());
+        if (!edit->isVisible()) continue;
+        for (int i = 0; i < rooms->count(); ++i) {
+            if (i != 3 && rooms->fieldName(i) == edit->accessibleName()) reusedFor = i;
+        }
+    }
+    ASSERT_GE(reusedFor, 0) << "the field was never reused";
+    EXPECT_FALSE(edit->isModified());
+    edit->setFocus();
+    if (GetParam() == Step::Undo) {
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    } else {
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(rooms->texts(), QStringList(80, QStringLiteral("KITCHEN")))
+        << "the field of BLOCK " << reusedFor << " took a step typed in BLOCK 03";
+    EXPECT_EQ(edit->text(), QStringLiteral("KITCHEN"));
+
+    // In the field the user stays in, scrolled away and back, Ctrl+Z undoes as ever.
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("S"));
+    rooms->verticalScrollBar()->setValue(0);
+    rooms->verticalScrollBar()->setValue(rooms->verticalScrollBar()->maximum());
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(rooms->texts()[reusedFor], QStringLiteral("KITCHEN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, RecycledFieldHistoryTest, ::testing::Values(Step::Undo, Step::Redo),
+                         [](const ::testing::TestParamInfo<Step>& info) {
+                             return info.param == Step::Undo ? "Undo" : "Redo";
+                         });
 
 TEST_F(LocationEditorInputTest, EnterAndTheArrowsMoveWithinAColumn) {
     struct Case {

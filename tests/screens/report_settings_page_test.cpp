@@ -139,6 +139,88 @@ TEST_F(ReportSettingsPageTest, BackDropsEditsAndPicks) {
     EXPECT_EQ(navigator()->depth(), 1);
 }
 
+// Save pressed while the logo just picked is still being checked: Save says it is busy, then
+// stores that logo with the texts; a logo the check refuses is reported and nothing is stored.
+TEST_F(ReportSettingsPageTest, SaveRightAfterPickingALogoWaitsForItsCheck) {
+    const QByteArray stored = image("PNG");
+    struct Case {
+        const char* name;
+        QByteArray picked;
+        bool printable;
+    };
+    const Case cases[] = {
+        {"a logo that prints", image("BMP"), true},
+        {"a file that is not an image", "just some text", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _store->set(QStringLiteral("companyName"), QStringLiteral("Old Co"));
+        testing::writeFile(logoPath(), stored);
+        _dialogs->imageAnswers = {answer(QStringLiteral("picked.bmp"), c.picked)};
+        ReportSettingsPage* page = open();
+        ASSERT_NE(page, nullptr);
+        field(QStringLiteral("Company Name"))->selectAll();
+        QTest::keyClicks(field(QStringLiteral("Company Name")), QStringLiteral("New Co"));
+        QWidget* save = named(QStringLiteral("Save"));
+        ASSERT_NE(save, nullptr);
+        click(QStringLiteral("Company logo, click to change"));
+        ASSERT_TRUE(page->isCheckingLogo());
+        click(QStringLiteral("Save"));
+        ASSERT_EQ(navigator()->top(), page) << "the screen closed before the logo was checked";
+        EXPECT_TRUE(save->property("busy").toBool());
+        click(QStringLiteral("Save"));  // pressed again while it waits
+        ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSaveWaiting(); }, 10000));
+        if (c.printable) {
+            EXPECT_EQ(navigator()->depth(), 1);
+            EXPECT_EQ(message(), QStringLiteral("Settings saved"));
+            EXPECT_EQ(testing::readFile(logoPath()), c.picked);
+            EXPECT_EQ(this->stored("companyName"), QStringLiteral("New Co"));
+        } else {
+            ASSERT_EQ(navigator()->top(), page);
+            EXPECT_TRUE(message().startsWith(QStringLiteral("This logo cannot be printed. ") +
+                                             tempPath(QStringLiteral("picked.bmp"))))
+                << message().toStdString();
+            EXPECT_FALSE(save->property("busy").toBool());
+            EXPECT_EQ(testing::readFile(logoPath()), stored);
+            EXPECT_EQ(this->stored("companyName"), QStringLiteral("Old Co"));
+            EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(stored));
+            // The user goes without saving.
+            QString asked;
+            answerNextQuestion(QStringLiteral("Discard"), &asked);
+            click(QStringLiteral("Back"));
+            ASSERT_EQ(navigator()->top()->objectName(), QStringLiteral("HomePage"));
+        }
+    }
+}
+
+// A logo picked and still being checked is an unsaved change, whichever way the screen is left.
+TEST_F(ReportSettingsPageTest, LeavingRightAfterPickingALogoAsks) {
+    enum class Way { Back, CloseWindow };
+    for (Way way : {Way::Back, Way::CloseWindow}) {
+        SCOPED_TRACE(way == Way::Back ? "Back" : "closing the window");
+        _dialogs->imageAnswers = {answer(QStringLiteral("logo.png"), image("PNG"))};
+        ReportSettingsPage* page = open();
+        ASSERT_NE(page, nullptr);
+        click(QStringLiteral("Tap to upload logo"));
+        ASSERT_TRUE(page->isCheckingLogo());
+        QString asked;
+        answerNextQuestion(QStringLiteral("Keep editing"), &asked);
+        if (way == Way::Back) {
+            click(QStringLiteral("Back"));
+        } else {
+            EXPECT_FALSE(navigator()->close());
+        }
+        EXPECT_EQ(asked, QStringLiteral("Discard changes?"));
+        ASSERT_EQ(navigator()->top(), page) << "the picked logo was dropped without asking";
+        ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isCheckingLogo(); }, 10000));
+        EXPECT_EQ(page->logoBytes(), std::optional<QByteArray>(image("PNG")));
+        answerNextQuestion(QStringLiteral("Discard"), &asked);
+        click(QStringLiteral("Back"));
+        ASSERT_EQ(navigator()->top()->objectName(), QStringLiteral("HomePage"));
+        EXPECT_FALSE(QFile::exists(logoPath()));
+    }
+}
+
 TEST_F(ReportSettingsPageTest, ClosingTheWindowWithUnsavedChangesAsksToo) {
     ReportSettingsPage* page = open();
     QTest::keyClicks(field(QStringLiteral("Phone Number")), QStringLiteral("0800"));

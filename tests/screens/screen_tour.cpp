@@ -8,9 +8,11 @@
 // export (bench/gen_export makes realistic ones), the job screens show that export. Run it under a
 // real display (or Xvfb) to see the desktop's own fonts and rendering.
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -133,7 +135,12 @@ public:
     explicit TourDialogs(QString folder) : _folder(std::move(folder)) {}
     QString chooseFolder(QWidget*, const QString&, const QString&) override { return _folder; }
     QStringList openCsvFiles(QWidget*, const QString&) override { return csvAnswer; }
+    std::optional<qr::platform::PickedFile> openImage(QWidget*, const QStringList&,
+                                                      const QString&) override {
+        return imageAnswer;
+    }
     QStringList csvAnswer;
+    std::optional<qr::platform::PickedFile> imageAnswer;
 
 private:
     QString _folder;
@@ -298,8 +305,10 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     navigator->messageBar()->dismissSticky();
 }
 
-// Report settings: the form, a refused logo, and the question on going back with changes.
-void tourSettings(QWidget* window, qr::Navigator* navigator, const QString& out) {
+// Report settings: the form, a refused logo, the question on going back with changes, and Save
+// busy while a logo just picked is checked.
+void tourSettings(QWidget* window, qr::Navigator* navigator, const QString& out,
+                  TourDialogs& dialogs) {
     navigator->goHome();
     clickNamed(navigator, QStringLiteral("Report Settings"));
     save(window, out, QStringLiteral("report_settings"));
@@ -323,6 +332,26 @@ void tourSettings(QWidget* window, qr::Navigator* navigator, const QString& out)
         }
     });
     clickNamed(navigator, QStringLiteral("Back"));
+
+    // Save pressed while the logo just picked is still being checked: Save is busy until the
+    // check ends, then stores it and closes.
+    QImage picture(1200, 600, QImage::Format_RGB32);
+    picture.fill(QColor(0x1f, 0x4e, 0x8c));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    dialogs.imageAnswer = qr::platform::PickedFile{QStringLiteral("/home/user/logo.png"), bytes};
+    (void)waitForTop(navigator, "HomePage");
+    clickNamed(navigator, QStringLiteral("Report Settings"));
+    QTest::qWait(150);
+    clickNamed(navigator, QStringLiteral("Tap to upload logo"));
+    clickNamed(navigator, QStringLiteral("Save"));
+    // Only the layout runs before the picture, not the check's result, so Save is still busy.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    grabTo(window, out, QStringLiteral("report_settings_save_busy"));
+    (void)waitForTop(navigator, "HomePage");
+    dialogs.imageAnswer.reset();
 }
 
 }  // namespace
@@ -395,7 +424,7 @@ int main(int argc, char** argv) {
     tourCheck(&window, navigator, out, dir);
     navigator->goHome();
     tourJob(&window, navigator, out, args.size() > 1 ? args[1] : dir + QStringLiteral("/job.csv"));
-    tourSettings(&window, navigator, out);
+    tourSettings(&window, navigator, out, *dialogs);
     navigator->pushNamed(QStringLiteral("/pdf_viewer"), QVariantMap{{"path", dir + "/gone.pdf"}});
     save(&window, out, QStringLiteral("pdf_viewer_missing"));
     navigator->pushNamed(QStringLiteral("/report_selection"), QVariant());
