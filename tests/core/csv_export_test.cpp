@@ -87,6 +87,11 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {2, 3},
          {"%1: is UTF-16 text (big-endian, with a byte-order mark); it was read as such"},
          true},
+        {"UTF-16 with a character of two units",
+         utf16(header + "1,Kettle \xF0\x9F\x94\x8C,Pass,Ann\r\n", QStringConverter::Utf16LE),
+         {{"1", "Kettle \U0001F50C", "Pass", "Ann"}},
+         {2},
+         {"%1: is UTF-16 text (little-endian, with a byte-order mark); it was read as such"}},
         {"semicolons, a comma in a bare value",
          "Test ID;Appliance;Result;Tester Name\n1;Kettle, 2L;Pass;Ann\n"
          "2;\"Caf\xC3\xA9 lamp\";Fail;M\xC3\xBCller\n",

@@ -97,6 +97,46 @@ qsizetype afterBreak(QByteArrayView text, qsizetype end) {
     return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
+struct Utf16Fault {
+    qsizetype line = 0;  // 0: none
+    QString what;
+};
+
+// The first place where UTF-16 `bytes` (after their byte-order mark) break: half of a surrogate
+// pair without its other half, which the decoder passes on and the UTF-8 text would hold as
+// "?", or a last byte that is half a unit.
+Utf16Fault firstUtf16Fault(QByteArrayView bytes, bool littleEndian) {
+    auto unitAt = [&](qsizetype i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return char16_t(littleEndian ? a | (b << 8) : (a << 8) | b);
+    };
+    qsizetype line = 1;
+    qsizetype i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = unitAt(i);
+        if (unit == u'\n') {
+            ++line;
+        } else if (unit == u'\r') {
+            if (i + 3 >= bytes.size() || unitAt(i + 2) != u'\n') ++line;
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (i + 3 < bytes.size() && QChar::isLowSurrogate(unitAt(i + 2))) {
+                i += 2;
+            } else {
+                return {line, QStringLiteral("it holds the first half of a surrogate pair, "
+                                             "0x%1, without its second")
+                                  .arg(unsigned(unit), 4, 16, QLatin1Char('0'))};
+            }
+        } else if (QChar::isLowSurrogate(unit)) {
+            return {line, QStringLiteral("it holds the second half of a surrogate pair, "
+                                         "0x%1, without its first")
+                              .arg(unsigned(unit), 4, 16, QLatin1Char('0'))};
+        }
+    }
+    if (i < bytes.size()) return {line, QStringLiteral("the file ends in half a character")};
+    return {};
+}
+
 }  // namespace
 
 ExportText ExportText::decode(QByteArray bytes, const QString& path) {
@@ -105,9 +145,14 @@ ExportText ExportText::decode(QByteArray bytes, const QString& path) {
     const bool le = bytes.startsWith("\xFF\xFE");
     if (le || bytes.startsWith("\xFE\xFF")) {
         out._encoding = le ? Encoding::Utf16LittleEndian : Encoding::Utf16BigEndian;
+        if (const Utf16Fault fault = firstUtf16Fault(bytes, le); fault.line > 0) {
+            throw Error(path, QStringLiteral("begins with a UTF-16 byte-order mark but line %1 "
+                                             "is not valid UTF-16 text (%2)")
+                                  .arg(QString::number(fault.line), fault.what));
+        }
         QStringDecoder decoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QString text = decoder.decode(bytes);
-        if (decoder.hasError() || bytes.size() % 2 != 0) {
+        if (decoder.hasError()) {
             throw Error(path, QStringLiteral("begins with a UTF-16 byte-order mark but is not "
                                              "valid UTF-16 text"));
         }
