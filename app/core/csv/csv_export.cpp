@@ -319,7 +319,9 @@ void ExportText::appendAsCommaLine(const Record& record, QByteArray& out) const 
         bytes = joined;
     }
     // Quotes read alike with every separator: a field without a comma reads the same as it
-    // stands, and only one with a comma is written anew from its value.
+    // stands, and only one with a comma is written anew from its value, a decimal comma of a
+    // value (not of a heading) as a point.
+    const bool values = record.bytes.data() != _header.bytes.data();
     QList<QByteArrayView> fields;
     splitRaw(bytes, fields, _separator);
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -327,8 +329,10 @@ void ExportText::appendAsCommaLine(const Record& record, QByteArray& out) const 
         if (!fields[i].contains(',')) {
             appendRawField(out, fields[i]);
         } else {
+            const QString value =
+                splitLine(recordText(fields[i]), QLatin1Char(_separator)).value(0);
             appendValueField(out,
-                             splitLine(recordText(fields[i]), QLatin1Char(_separator)).value(0));
+                             values && holdsDecimalComma(value) ? withDecimalPoints(value) : value);
         }
     }
 }
@@ -403,6 +407,14 @@ void ExportNotes::note(const ExportText& text, const Record& record) {
         }
         longRecords.add(record.line, first);
     }
+    if (text.separator() != ',' && record.bytes.contains(',')) {
+        const QStringList values =
+            splitLine(ExportText::recordText(record.bytes), QLatin1Char(text.separator()));
+        for (qsizetype i = 0; i < values.size() && i < header; ++i) {
+            if (holdsDecimalComma(values[i]))
+                decimalCommas.add(record.line, text::trimmed(values[i]));
+        }
+    }
     if (shadowed.isEmpty()) return;
     const QStringList values =
         splitLine(ExportText::recordText(record.bytes), QLatin1Char(text.separator()));
@@ -419,11 +431,21 @@ void ExportNotes::append(const ExportNotes& later) {
     heldToLine.append(later.heldToLine);
     shortRecords.append(later.shortRecords);
     longRecords.append(later.longRecords);
+    decimalCommas.append(later.decimalCommas);
     for (qsizetype i = 0; i < shadowed.size() && i < later.shadowed.size(); ++i)
         shadowed[i].rows.append(later.shadowed[i].rows);
 }
 
 namespace {
+
+// "line 2: "18,5", line 3: "0,4"" and "…" when there were more.
+QString linesAndValuesOf(const Sightings& s) {
+    QStringList parts;
+    for (const LineSample& sample : s.first)
+        parts.append(QStringLiteral("line %1: \"%2\"").arg(sample.line).arg(sample.value));
+    if (s.count > s.first.size()) parts.append(QStringLiteral("\u2026"));
+    return parts.join(QStringLiteral(", "));
+}
 
 QString linesOf(const Sightings& s, bool withValues) {
     QStringList parts;
@@ -456,6 +478,18 @@ QStringList ExportNotes::warnings() const {
                                   "line (lines %3); each was read to the end of its line, as "
                                   "running on would swallow the lines below")
                        .arg(path, QString::number(heldToLine.count), linesOf(heldToLine, false)));
+    }
+    if (decimalCommas.count > 0) {
+        out.append(decimalCommas.count == 1
+                       ? QStringLiteral("%1: a value holds a decimal comma (%2); it was read as "
+                                        "a decimal point, as commas do not separate the fields "
+                                        "of the file")
+                             .arg(path, linesAndValuesOf(decimalCommas))
+                       : QStringLiteral("%1: %2 values hold a decimal comma (%3); each was read "
+                                        "as a decimal point, as commas do not separate the "
+                                        "fields of the file")
+                             .arg(path, QString::number(decimalCommas.count),
+                                  linesAndValuesOf(decimalCommas)));
     }
     return out;
 }
