@@ -130,6 +130,7 @@ TEST_F(CorrectedCsvTest, TheTesterIsEditedInTheColumnTheRecordsRead) {
     struct Case {
         QByteArray header;  // a test ID and the tester
         QStringList testers;
+        bool emptyFirst = false;  // the column after the test ID is empty in every row
     };
     const Case cases[] = {
         {"Test ID,Operator Name", {"ANN LEE", "BO CHAN"}},
@@ -138,13 +139,18 @@ TEST_F(CorrectedCsvTest, TheTesterIsEditedInTheColumnTheRecordsRead) {
         {"Test ID,Tester Name", {"ANN LEE", "BO CHAN"}},
         {"Test ID,User", {"ANN LEE", "BO CHAN"}},
         // The location editor's own columns come first, as they always have.
-        {"Test ID,Users,Operator Name", {"ANN LEE", "BO CHAN"}},
+        // The third row, without a user, is listed by the tester that the records read.
+        {"Test ID,Users,Operator Name", {"ANN LEE", "BO CHAN", "SOMEONE ELSE"}},
+        // An empty tester column does not hide the one the records read.
+        {"Test ID,Tester Name,Operator Name", {"ANN LEE", "BO CHAN"}, true},
+        {"Test ID,Users,Tested By", {"ANN LEE", "BO CHAN"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header.toStdString());
-        const QByteArray last = c.header.count(',') == 2 ? ",Someone Else" : "";
-        C controller =
-            fromCsv(c.header + "\n1,ann lee" + last + "\n2,Bo Chan" + last + "\n3," + last + "\n");
+        const QByteArray first = c.emptyFirst ? "," : "";
+        const QByteArray last = c.header.count(',') == 2 && !c.emptyFirst ? ",Someone Else" : "";
+        C controller = fromCsv(c.header + "\n1," + first + "ann lee" + last + "\n2," + first +
+                               "Bo Chan" + last + "\n3," + first + last + "\n");
         EXPECT_EQ(controller.testers, c.testers);
         controller.testers[0] = "Ann Leigh";  // the user corrects a spelling
         const QString path = controller.applyEditsAndSaveCorrectedCsv();
@@ -155,7 +161,9 @@ TEST_F(CorrectedCsvTest, TheTesterIsEditedInTheColumnTheRecordsRead) {
             EXPECT_EQ(Appliance::fromMap(rows[1]).operatorName, "BO CHAN");
         }
         C again = fromCsv(testing::readFile(path), "again.csv");
-        EXPECT_EQ(again.testers, QStringList({"ANN LEIGH", "BO CHAN"}));
+        QStringList corrected = c.testers;
+        corrected[0] = "ANN LEIGH";
+        EXPECT_EQ(again.testers, corrected);
     }
 }
 

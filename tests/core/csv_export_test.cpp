@@ -87,6 +87,11 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {2, 3},
          {"%1: is UTF-16 text (big-endian, with a byte-order mark); it was read as such"},
          true},
+        {"UTF-16 with a character of two units",
+         utf16(header + "1,Kettle \xF0\x9F\x94\x8C,Pass,Ann\r\n", QStringConverter::Utf16LE),
+         {{"1", "Kettle \U0001F50C", "Pass", "Ann"}},
+         {2},
+         {"%1: is UTF-16 text (little-endian, with a byte-order mark); it was read as such"}},
         {"semicolons, a comma in a bare value",
          "Test ID;Appliance;Result;Tester Name\n1;Kettle, 2L;Pass;Ann\n"
          "2;\"Caf\xC3\xA9 lamp\";Fail;M\xC3\xBCller\n",
@@ -95,6 +100,30 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {"%1: line 1 has no comma but 3 semicolons; the fields were read as separated by "
           "semicolons"},
          false},  // the same records; its quoted field stays quoted
+        {"semicolons, decimal commas",
+         "Test ID;Appliance;Result;Tester Name\n1;Kettle, 2,5L;Pass;Ann\n"
+         "2;\"Lamp 0,01/0,15\";Fail;Bob\n3;Fan 1,;Pass;Cy\n",
+         {{"1", "Kettle 2.5L", "Pass", "Ann"},
+          {"2", "Lamp 0.01/0.15", "Fail", "Bob"},
+          {"3", "Fan 1", "Pass", "Cy"}},
+         {2, 3, 4},
+         {"%1: line 1 has no comma but 3 semicolons; the fields were read as separated by "
+          "semicolons",
+          "%1: 2 values hold a decimal comma (line 2: \"Kettle, 2,5L\", line 3: \"Lamp "
+          "0,01/0,15\"); each was read as a decimal point, as commas do not separate the fields "
+          "of the file"}},
+        {"tabs, one decimal comma",
+         "Test ID\tAppliance\tResult\tTester Name\n1\tFuse 13,0A\tPass\tAnn\n",
+         {{"1", "Fuse 13.0A", "Pass", "Ann"}},
+         {2},
+         {"%1: line 1 has no comma but 3 tabs; the fields were read as separated by tabs",
+          "%1: a value holds a decimal comma (line 2: \"Fuse 13,0A\"); it was read as a decimal "
+          "point, as commas do not separate the fields of the file"}},
+        {"commas: a comma between digits is dropped as ever",
+         header + "1,\"0,4\",Pass,Ann\n2,\"Fuse 13,0A\",Pass,Bob\n",
+         {{"1", "4", "Pass", "Ann"}, {"2", "Fuse 130A", "Pass", "Bob"}},
+         {2, 3},
+         {}},
         {"a sep= line naming semicolons",
          "sep=;\r\nTest ID;Appliance;Result;Tester Name\r\n1;\"Kettle, 2L\";Pass;Ann\r\n"
          "2;Caf\xC3\xA9 lamp;Fail;M\xC3\xBCller\r\n",

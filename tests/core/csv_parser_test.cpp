@@ -196,10 +196,29 @@ TEST_F(CsvParserTest, BytesThatAreNoTextNameFileAndLine) {
          "line 3 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x81)"},
         {"a control character outside UTF-8", "A,B\n\x01\xE9\n",
          "line 2 is neither UTF-8 nor Windows-1252 text (it holds the byte 0x01)"},
-        {"broken UTF-16",
+        {"UTF-16 ending in half a character",
          "\xFF\xFE"
          "A\0,\0B",
-         "begins with a UTF-16 byte-order mark"},
+         "begins with a UTF-16 byte-order mark but line 1 is not valid UTF-16 text (the file "
+         "ends in half a character)"},
+        {"UTF-16 with a first half of a surrogate pair at its end",
+         QByteArray("\xFF\xFE"
+                    "A\0,\0B\0\r\0\n\0001\0,\0\x00\xD8\n\0",
+                    20),
+         "begins with a UTF-16 byte-order mark but line 2 is not valid UTF-16 text (it holds "
+         "the first half of a surrogate pair, 0xd800, without its second)"},
+        {"UTF-16 with a first half of a surrogate pair before a letter",
+         QByteArray("\xFE\xFF"
+                    "\0A\0,\0B\0\n\0\r\0\x31\0,\xD8\x3D\0x",
+                    20),
+         "begins with a UTF-16 byte-order mark but line 3 is not valid UTF-16 text (it holds "
+         "the first half of a surrogate pair, 0xd83d, without its second)"},
+        {"UTF-16 with a second half of a surrogate pair alone",
+         QByteArray("\xFF\xFE"
+                    "A\0,\0B\0\n\0\x00\xDC,\0",
+                    14),
+         "begins with a UTF-16 byte-order mark but line 2 is not valid UTF-16 text (it holds "
+         "the second half of a surrogate pair, 0xdc00, without its first)"},
     };
     for (const Case& c : cases) {
         QString path = tempPath("bad.csv");

@@ -111,6 +111,43 @@ TEST_F(DataCheckTest, EveryFindingNamesTheExportItsLinesAndValues) {
     EXPECT_EQ(records[9].startDate()->date(), QDate(2021, 9, 5));  // c.csv, the same
 }
 
+// Two-digit years read as 20yy whether written with slashes or dashes; a date read as a year
+// no test engineer means is named, both as a test and as a re-test date.
+TEST_F(DataCheckTest, DatesOfAnUnlikelyYearAreNamed) {
+    const QString a = csv("a.csv",
+                          "Test ID,Date,Appliance,Result,Re-test Date\n"
+                          "1,05-03-24,Kettle,Pass,05-03-25\n"
+                          "2,5/3/24,Lamp,Pass,1/1/2030\n"
+                          "3,05/03/0024,Iron,Pass,05-03-25\n"
+                          "4,31/12/1899,Fan,Pass,5/3/2225\n"
+                          "5,5-3-124,Drill,Pass,5/3/99\n");
+    job::Job job({a}, work());
+    job.merge();
+    job.readRows();
+    const QList<job::Finding> findings = job.checkData();
+    const QString last = QString::number(QDate::currentDate().year() + 50);
+    ASSERT_EQ(seen(findings), (QList<Seen>{{job::FindingKind::UnlikelyYear, a, 3},
+                                           {job::FindingKind::UnlikelyYear, a, 2}}));
+    EXPECT_EQ(
+        findings[0].text,
+        a + ": column \"Date\": 3 rows hold a test date read as a year before 1900 or after " +
+            last +
+            " (line 4: \"05/03/0024\" reads as 5 March 0024, line 5: \"31/12/1899\" reads "
+            "as 31 December 1899, line 6: \"5-3-124\" reads as 5 March 0124); the job's date "
+            "and the reports take the year as read");
+    EXPECT_EQ(findings[1].text,
+              a +
+                  ": column \"Re-test Date\": 2 rows hold a re-test date read as a year before "
+                  "1900 or after " +
+                  last +
+                  " (line 5: \"5/3/2225\" reads as 5 March 2225, line 6: \"5/3/99\" reads as 5 "
+                  "March 2099); the Retest Due report lists these items under that year");
+    const QList<Appliance> records = job.records();
+    ASSERT_EQ(records.size(), 5);
+    EXPECT_EQ(records[0].startDate()->date(), QDate(2024, 3, 5));
+    EXPECT_EQ(records[0].retestDateTime()->date(), QDate(2025, 3, 5));
+}
+
 // A field read from the first of its columns that the export holds ("Brand/Make" before
 // "Brand") hides the other's values where it is empty.
 TEST_F(DataCheckTest, AFieldsFirstColumnHidesTheOthersValues) {

@@ -62,8 +62,9 @@ TEST_F(DraftsTest, VariantsMergeFirstWinsAndListsAreSortedByCodeUnit) {
     EXPECT_EQ(c.siteKeys, QStringList{"main"});
     EXPECT_EQ(c.buildings, (QStringList{"BLOCK 10", "BLOCK 2", "NORTH WING"}));
     EXPECT_EQ(c.buildingKeys, (QStringList{"block 10", "block 2", "north wing"}));
-    // An empty "Tester Name" that is present wins over a filled "Users".
-    EXPECT_EQ(c.testers, (QStringList{"BOB", "ZED"}));
+    // A row's tester is its first tester column that holds a value: an empty "Tester Name"
+    // does not hide a filled "Users", so the tester is listed and can be corrected.
+    EXPECT_EQ(c.testers, (QStringList{"ANN", "BOB", "ZED"}));
     QList<RoomEntry> expected{
         {"block 10", "hall", "BLOCK 10", "HALL"},
         {"block 10", "unknown room", "BLOCK 10", "UNKNOWN ROOM"},

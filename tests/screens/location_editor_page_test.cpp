@@ -145,6 +145,24 @@ TEST_F(LocationEditorPageTest, NextWithoutEditsStillWritesTheFilledInLocations) 
     EXPECT_EQ(savedValue("2", QStringLiteral("Site")), QStringLiteral("DEPOT"));
 }
 
+// The testers stand under "Operator Name" beside an empty "Tester Name": they are listed,
+// tidied into one, and the correction is what the records read.
+TEST_F(LocationEditorPageTest, TestersBesideAnEmptyTesterColumnAreListedAndCorrected) {
+    open(
+        "Test ID,Date,Appliance,Result,Tester Name,Operator Name\n"
+        "1,13/09/2021,Kettle,Fail,,bob\n2,14/09/2021,Lamp,Pass,,Bob "
+        "\n3,14/09/2021,Fan,Pass,,BOB\n");
+    EXPECT_NE(named(QStringLiteral("Testers (1)")), nullptr);
+    ASSERT_NE(field(QStringLiteral("Tester BOB")), nullptr);
+    retype(QStringLiteral("Tester BOB"), QStringLiteral("Bob Ray"));
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    for (const char* id : {"1", "2", "3"}) {
+        EXPECT_EQ(savedValue(id, QStringLiteral("operatorname")), QStringLiteral("BOB RAY")) << id;
+        EXPECT_EQ(savedValue(id, QStringLiteral("testername")), QStringLiteral("BOB RAY")) << id;
+    }
+}
+
 TEST_F(LocationEditorPageTest, AJobWithoutRowsShowsEmptyColumns) {
     open("Test ID,Site,Building,Room\n");
     for (const char* name :

@@ -315,6 +315,31 @@ QString cleanValue(QStringView value) {
     return out;
 }
 
+namespace {
+
+bool isDecimalCommaAt(QStringView value, qsizetype i) {
+    return value[i] == QLatin1Char(',') && i > 0 && i + 1 < value.size() &&
+           isAsciiDigit(value[i - 1]) && isAsciiDigit(value[i + 1]);
+}
+
+}  // namespace
+
+bool holdsDecimalComma(QStringView value) {
+    for (qsizetype i = value.indexOf(QLatin1Char(',')); i >= 0;
+         i = value.indexOf(QLatin1Char(','), i + 1)) {
+        if (isDecimalCommaAt(value, i)) return true;
+    }
+    return false;
+}
+
+QString withDecimalPoints(QStringView value) {
+    QString out = value.toString();
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (isDecimalCommaAt(value, i)) out[i] = QLatin1Char('.');
+    }
+    return out;
+}
+
 QString normalizedKey(QStringView header) {
     QString lower = text::trimmedView(header).toString().toLower();
     QString out;

@@ -75,6 +75,14 @@ void appendCleaned(QStringView value, QString& out);
 /// The cleaned text of one field.
 QString cleanValue(QStringView value);
 
+/// True when `value` holds a comma between two digits. In an export separated by semicolons
+/// or tabs that is a decimal comma, as a European spreadsheet writes numbers ("18,5"), which
+/// cleaning would otherwise drop (185).
+bool holdsDecimalComma(QStringView value);
+/// `value` with each comma between two digits as a decimal point ("0,01/0,15" gives
+/// "0.01/0.15"); every other comma stays.
+QString withDecimalPoints(QStringView value);
+
 /// The key a column is known by: its header trimmed, in lower case, without white space and
 /// the characters / - _ :
 QString normalizedKey(QStringView header);

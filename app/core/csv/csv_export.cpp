@@ -97,6 +97,46 @@ qsizetype afterBreak(QByteArrayView text, qsizetype end) {
     return text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? end + 2 : end + 1;
 }
 
+struct Utf16Fault {
+    qsizetype line = 0;  // 0: none
+    QString what;
+};
+
+// The first place where UTF-16 `bytes` (after their byte-order mark) break: half of a surrogate
+// pair without its other half, which the decoder passes on and the UTF-8 text would hold as
+// "?", or a last byte that is half a unit.
+Utf16Fault firstUtf16Fault(QByteArrayView bytes, bool littleEndian) {
+    auto unitAt = [&](qsizetype i) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return char16_t(littleEndian ? a | (b << 8) : (a << 8) | b);
+    };
+    qsizetype line = 1;
+    qsizetype i = 2;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = unitAt(i);
+        if (unit == u'\n') {
+            ++line;
+        } else if (unit == u'\r') {
+            if (i + 3 >= bytes.size() || unitAt(i + 2) != u'\n') ++line;
+        } else if (QChar::isHighSurrogate(unit)) {
+            if (i + 3 < bytes.size() && QChar::isLowSurrogate(unitAt(i + 2))) {
+                i += 2;
+            } else {
+                return {line, QStringLiteral("it holds the first half of a surrogate pair, "
+                                             "0x%1, without its second")
+                                  .arg(unsigned(unit), 4, 16, QLatin1Char('0'))};
+            }
+        } else if (QChar::isLowSurrogate(unit)) {
+            return {line, QStringLiteral("it holds the second half of a surrogate pair, "
+                                         "0x%1, without its first")
+                              .arg(unsigned(unit), 4, 16, QLatin1Char('0'))};
+        }
+    }
+    if (i < bytes.size()) return {line, QStringLiteral("the file ends in half a character")};
+    return {};
+}
+
 }  // namespace
 
 ExportText ExportText::decode(QByteArray bytes, const QString& path) {
@@ -105,9 +145,14 @@ ExportText ExportText::decode(QByteArray bytes, const QString& path) {
     const bool le = bytes.startsWith("\xFF\xFE");
     if (le || bytes.startsWith("\xFE\xFF")) {
         out._encoding = le ? Encoding::Utf16LittleEndian : Encoding::Utf16BigEndian;
+        if (const Utf16Fault fault = firstUtf16Fault(bytes, le); fault.line > 0) {
+            throw Error(path, QStringLiteral("begins with a UTF-16 byte-order mark but line %1 "
+                                             "is not valid UTF-16 text (%2)")
+                                  .arg(QString::number(fault.line), fault.what));
+        }
         QStringDecoder decoder(le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QString text = decoder.decode(bytes);
-        if (decoder.hasError() || bytes.size() % 2 != 0) {
+        if (decoder.hasError()) {
             throw Error(path, QStringLiteral("begins with a UTF-16 byte-order mark but is not "
                                              "valid UTF-16 text"));
         }
@@ -274,7 +319,9 @@ void ExportText::appendAsCommaLine(const Record& record, QByteArray& out) const 
         bytes = joined;
     }
     // Quotes read alike with every separator: a field without a comma reads the same as it
-    // stands, and only one with a comma is written anew from its value.
+    // stands, and only one with a comma is written anew from its value, a decimal comma of a
+    // value (not of a heading) as a point.
+    const bool values = record.bytes.data() != _header.bytes.data();
     QList<QByteArrayView> fields;
     splitRaw(bytes, fields, _separator);
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -282,8 +329,10 @@ void ExportText::appendAsCommaLine(const Record& record, QByteArray& out) const 
         if (!fields[i].contains(',')) {
             appendRawField(out, fields[i]);
         } else {
+            const QString value =
+                splitLine(recordText(fields[i]), QLatin1Char(_separator)).value(0);
             appendValueField(out,
-                             splitLine(recordText(fields[i]), QLatin1Char(_separator)).value(0));
+                             values && holdsDecimalComma(value) ? withDecimalPoints(value) : value);
         }
     }
 }
@@ -358,6 +407,14 @@ void ExportNotes::note(const ExportText& text, const Record& record) {
         }
         longRecords.add(record.line, first);
     }
+    if (text.separator() != ',' && record.bytes.contains(',')) {
+        const QStringList values =
+            splitLine(ExportText::recordText(record.bytes), QLatin1Char(text.separator()));
+        for (qsizetype i = 0; i < values.size() && i < header; ++i) {
+            if (holdsDecimalComma(values[i]))
+                decimalCommas.add(record.line, text::trimmed(values[i]));
+        }
+    }
     if (shadowed.isEmpty()) return;
     const QStringList values =
         splitLine(ExportText::recordText(record.bytes), QLatin1Char(text.separator()));
@@ -374,11 +431,21 @@ void ExportNotes::append(const ExportNotes& later) {
     heldToLine.append(later.heldToLine);
     shortRecords.append(later.shortRecords);
     longRecords.append(later.longRecords);
+    decimalCommas.append(later.decimalCommas);
     for (qsizetype i = 0; i < shadowed.size() && i < later.shadowed.size(); ++i)
         shadowed[i].rows.append(later.shadowed[i].rows);
 }
 
 namespace {
+
+// "line 2: "18,5", line 3: "0,4"" and "…" when there were more.
+QString linesAndValuesOf(const Sightings& s) {
+    QStringList parts;
+    for (const LineSample& sample : s.first)
+        parts.append(QStringLiteral("line %1: \"%2\"").arg(sample.line).arg(sample.value));
+    if (s.count > s.first.size()) parts.append(QStringLiteral("\u2026"));
+    return parts.join(QStringLiteral(", "));
+}
 
 QString linesOf(const Sightings& s, bool withValues) {
     QStringList parts;
@@ -411,6 +478,18 @@ QStringList ExportNotes::warnings() const {
                                   "line (lines %3); each was read to the end of its line, as "
                                   "running on would swallow the lines below")
                        .arg(path, QString::number(heldToLine.count), linesOf(heldToLine, false)));
+    }
+    if (decimalCommas.count > 0) {
+        out.append(decimalCommas.count == 1
+                       ? QStringLiteral("%1: a value holds a decimal comma (%2); it was read as "
+                                        "a decimal point, as commas do not separate the fields "
+                                        "of the file")
+                             .arg(path, linesAndValuesOf(decimalCommas))
+                       : QStringLiteral("%1: %2 values hold a decimal comma (%3); each was read "
+                                        "as a decimal point, as commas do not separate the "
+                                        "fields of the file")
+                             .arg(path, QString::number(decimalCommas.count),
+                                  linesAndValuesOf(decimalCommas)));
     }
     return out;
 }

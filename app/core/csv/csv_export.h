@@ -122,14 +122,16 @@ struct ShadowedColumn {
 /// What reading an export met besides its values.
 struct ExportNotes {
     QString path;
-    QStringList reading;     ///< how it was read: ExportText::readingWarnings
-    int headerColumns = 0;   ///< the header's fields
-    int headerFields = 0;    ///< the same, trailing ones without a name not counted
-    qsizetype records = 0;   ///< data records that hold a value
-    Sightings spanning;      ///< records over several lines (value: "lines 4–6")
-    Sightings heldToLine;    ///< quotes read to the end of their line
-    Sightings shortRecords;  ///< records of fewer fields than the header (value: their number)
-    Sightings longRecords;   ///< records with values beyond the header (value: the first one)
+    QStringList reading;      ///< how it was read: ExportText::readingWarnings
+    int headerColumns = 0;    ///< the header's fields
+    int headerFields = 0;     ///< the same, trailing ones without a name not counted
+    qsizetype records = 0;    ///< data records that hold a value
+    Sightings spanning;       ///< records over several lines (value: "lines 4–6")
+    Sightings heldToLine;     ///< quotes read to the end of their line
+    Sightings shortRecords;   ///< records of fewer fields than the header (value: their number)
+    Sightings longRecords;    ///< records with values beyond the header (value: the first one)
+    Sightings decimalCommas;  ///< values of a file not separated by commas holding a comma
+                              ///< between digits (value: the value as written)
     QList<ShadowedColumn> shadowed;
 
     /// Notes for `text`, before its first record.

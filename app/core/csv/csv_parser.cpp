@@ -65,6 +65,8 @@ Part readRows(const csv::ExportText& text, csv::RecordCursor cursor, const Heade
     QString buffer;
     std::vector<csv::FieldSpan> fields;
     const QChar separator = QLatin1Char(text.separator());
+    // Where commas do not separate, a comma between digits is a decimal comma.
+    const bool decimalCommas = text.separator() != ',';
     csv::Record record;
     for (;;) {
         const csv::ExportText::Step step = text.next(cursor, record);
@@ -83,8 +85,13 @@ Part readRows(const csv::ExportText& text, csv::RecordCursor cursor, const Heade
         for (qsizetype j = 0; j < plan.columns; ++j) {
             qsizetype before = values.size();
             if (j < static_cast<qsizetype>(fields.size())) {
-                csv::appendCleaned(QStringView(buffer).sliced(fields[j].offset, fields[j].length),
-                                   values);
+                const QStringView field =
+                    QStringView(buffer).sliced(fields[j].offset, fields[j].length);
+                if (decimalCommas && csv::holdsDecimalComma(field)) {
+                    csv::appendCleaned(csv::withDecimalPoints(field), values);
+                } else {
+                    csv::appendCleaned(field, values);
+                }
             }
             spans[j] = {static_cast<quint32>(before), static_cast<quint32>(values.size() - before)};
             // A column whose keys all went to a later duplicate is not part of the row.

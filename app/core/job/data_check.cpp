@@ -1,5 +1,6 @@
 #include "core/job/data_check.h"
 
+#include <QDate>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -129,6 +130,16 @@ struct ResultValues {
 struct DateSightings {
     Sightings unreadable;
     Sightings rolled;
+    Sightings unlikelyYear;
+};
+
+// The years a test engineer's dates fall in: none before 1900, none far ahead. A date read
+// outside them is most likely a year mistyped or one a program wrote in a form not meant
+// (0024 for 2024).
+struct LikelyYears {
+    qint64 first = 1900;
+    qint64 last = QDate::currentDate().year() + 50;
+    bool hold(qint64 year) const { return year >= first && year <= last; }
 };
 
 struct HiddenKey {
@@ -183,6 +194,7 @@ struct RowPass {
             for (auto& [where, s] : laterDates) {
                 (*dates)[where].unreadable.append(s.unreadable);
                 (*dates)[where].rolled.append(s.rolled);
+                (*dates)[where].unlikelyYear.append(s.unlikelyYear);
             }
         }
         for (auto& [key, s] : later.hidden) hidden[key].append(s);
@@ -205,7 +217,7 @@ void forEachRow(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces&
 }
 
 RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces& places,
-                 const DateOrders& orders) {
+                 const DateOrders& orders, const LikelyYears& years) {
     RowPass pass;
     forEachRow(rows, from, to, places,
                [&](const Row& row, const TablePlan& p, RowPlaces::Place place) {
@@ -223,11 +235,17 @@ RowPass passOver(const Rows& rows, qsizetype from, qsizetype to, const RowPlaces
                                         std::map<Where, DateSightings>& to) {
                        if (slot < 0) return;
                        const QStringView value = row.slotView(slot);
-                       const DateReading reading = Appliance::dateReading(value, order);
+                       qint64 year = 0;
+                       const DateReading reading = Appliance::dateReading(value, order, &year);
                        if (reading == DateReading::Unreadable) {
                            to[{place.file, column}].unreadable.add(place.line, value.toString());
-                       } else if (reading == DateReading::RollsOver) {
+                           return;
+                       }
+                       if (reading == DateReading::RollsOver) {
                            to[{place.file, column}].rolled.add(place.line, value.toString());
+                       }
+                       if (reading != DateReading::Empty && !years.hold(year)) {
+                           to[{place.file, column}].unlikelyYear.add(place.line, value.toString());
                        }
                    };
                    checkDate(plan->date, plan->dateColumn, pass.testDates);
@@ -324,9 +342,12 @@ QList<Finding> checkRows(const Rows& rows, const CheckInput& input) {
     const RowPlaces& places = input.places ? *input.places : fallback;
     const DateOrders noOrders;
     const DateOrders& orders = input.dateOrders ? *input.dateOrders : noOrders;
+    const LikelyYears years;
     const RowPass pass = overHalves<RowPass>(
         rows.size(),
-        [&](qsizetype from, qsizetype to) { return passOver(rows, from, to, places, orders); },
+        [&](qsizetype from, qsizetype to) {
+            return passOver(rows, from, to, places, orders, years);
+        },
         [](RowPass& first, RowPass&& second) { first.append(std::move(second)); });
     const auto& [results, testDates, retestDates, hidden] = pass;
 
@@ -384,7 +405,7 @@ QList<Finding> checkRows(const Rows& rows, const CheckInput& input) {
         }
     }
     auto dateFindings = [&](const std::map<Where, DateSightings>& dates, const QString& what,
-                            const QString& consequence) {
+                            const QString& consequence, const QString& unlikelyConsequence) {
         for (const auto& [where, s] : dates) {
             const QString& file = places.file(where.file);
             const DateOrder order = orders.of(where.file);
@@ -412,13 +433,32 @@ QList<Finding> checkRows(const Rows& rows, const CheckInput& input) {
                                           readAs(l.value, order));
                              }))});
             }
+            if (s.unlikelyYear.count > 0) {
+                const qsizetype n = s.unlikelyYear.count;
+                findings.append(
+                    {FindingKind::UnlikelyYear, file, n,
+                     QStringLiteral("%1: column \"%2\": %3 %4 %5 read as a year before %6 or "
+                                    "after %7 (%8); %9")
+                         .arg(file, where.column, rowsWord(n),
+                              n == 1 ? QStringLiteral("holds") : QStringLiteral("hold"), what,
+                              QString::number(years.first), QString::number(years.last),
+                              samplesOf(s.unlikelyYear,
+                                        [order](const LineSample& l) {
+                                            return QStringLiteral("line %1: %2 reads as %3")
+                                                .arg(QString::number(l.line), quoted(l.value),
+                                                     readAs(l.value, order));
+                                        }),
+                              unlikelyConsequence)});
+            }
         }
     };
     dateFindings(testDates, QStringLiteral("a test date"),
-                 QStringLiteral("these items are left out of the job's date"));
+                 QStringLiteral("these items are left out of the job's date"),
+                 QStringLiteral("the job's date and the reports take the year as read"));
     dateFindings(retestDates, QStringLiteral("a re-test date"),
                  QStringLiteral("the Retest Due report lists these items under \"NO RETEST "
-                                "DATE\""));
+                                "DATE\""),
+                 QStringLiteral("the Retest Due report lists these items under that year"));
     findings.append(orders.findings);
     for (int f = 0; f < input.sameAs.size(); ++f) {
         const int earlier = input.sameAs[f];

@@ -12,6 +12,8 @@ QString findingTitle(FindingKind kind) {
             return QStringLiteral("Dates that do not read");
         case FindingKind::RolledOverDate:
             return QStringLiteral("Dates out of range");
+        case FindingKind::UnlikelyYear:
+            return QStringLiteral("Dates of an unlikely year");
         case FindingKind::MonthFirstDates:
             return QStringLiteral("Dates read month first");
         case FindingKind::SameExportTwice:

@@ -22,6 +22,7 @@ enum class FindingKind {
     ColumnsReadAsOne,      ///< a column whose values another column of the same field hides
     UnreadableDate,        ///< test or re-test dates that do not read
     RolledOverDate,        ///< dates whose day or month is out of range
+    UnlikelyYear,          ///< dates read as a year before 1900 or far ahead
     MonthFirstDates,       ///< an export whose dates are read month first
     SameExportTwice,       ///< an export given twice, or one repeating another byte for byte
     ShortRows,             ///< rows of fewer fields than the header

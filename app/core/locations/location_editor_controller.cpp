@@ -70,7 +70,7 @@ void LocationEditorController::rebuildDraftsFromRows() {
     RowColumn site(location::kSiteKeys);
     RowColumn building(location::kBuildingKeys);
     RowColumn room(location::kRoomKeys);
-    RowColumn tester(location::kTesterKeys + location::kOperatorKeys);
+    RowTester tester;
     LocationForms forms;
     DistinctTexts siteTexts;
     DistinctTexts buildingTexts;
@@ -81,9 +81,7 @@ void LocationEditorController::rebuildDraftsFromRows() {
     QSet<std::pair<const void*, const void*>> seenPairs;
     QList<RoomEntry> pairs;
 
-    auto addSingle = [&](DistinctTexts& texts, unsigned bit, RowColumn& column, const Row& row) {
-        if (!column.present(row)) return;
-        QStringView value = column.value(row);
+    auto addSingle = [&](DistinctTexts& texts, unsigned bit, QStringView value) {
         if (text::isBlank(value)) return;
         const LocationForms::Forms& f = forms.of(value);
         if (f.seen & bit) return;
@@ -92,8 +90,8 @@ void LocationEditorController::rebuildDraftsFromRows() {
     };
 
     for (const Row& row : std::as_const(*rows)) {
-        addSingle(siteTexts, 1, site, row);
-        addSingle(buildingTexts, 2, building, row);
+        addSingle(siteTexts, 1, site.value(row));
+        addSingle(buildingTexts, 2, building.value(row));
         const LocationForms::Forms& b = forms.of(building.value(row));
         const LocationForms::Forms& r = forms.of(room.value(row));
         const std::pair<const void*, const void*> seenKey{&b, &r};
@@ -105,7 +103,7 @@ void LocationEditorController::rebuildDraftsFromRows() {
                 pairs.append({b.displayKey, r.displayKey, b.display, r.display});
             }
         }
-        addSingle(testerTexts, 4, tester, row);
+        addSingle(testerTexts, 4, tester.of(row));
     }
 
     siteTexts.fillSorted(sites, siteKeys);

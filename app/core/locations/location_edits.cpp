@@ -63,16 +63,6 @@ void fileRowsByKey(Buckets<QString>& buckets, LocationForms& forms, const Rows& 
     }
 }
 
-// A row's tester for matching: the first non-empty of the tester name, users and user
-// columns, then of the other columns the records read the tester from.
-QStringView testerOf(const Row& row, std::vector<RowColumn>& columns) {
-    for (RowColumn& column : columns) {
-        QStringView value = text::trimmedView(column.value(row));
-        if (!value.isEmpty()) return value;
-    }
-    return {};
-}
-
 }  // namespace
 
 void LocationEditorController::_applySites() {
@@ -147,24 +137,20 @@ void LocationEditorController::_applyRooms() {
 
 void LocationEditorController::_applyTesters() {
     // The keys come in pairs: a column's header as written, then its normalised form.
-    std::vector<RowColumn> columns;
     std::vector<RowKeyPair> setters;
-    for (qsizetype k = 0; k + 1 < location::kTesterKeys.size(); k += 2) {
-        columns.emplace_back(QStringList{location::kTesterKeys[k], location::kTesterKeys[k + 1]});
+    for (qsizetype k = 0; k + 1 < location::kTesterKeys.size(); k += 2)
         setters.emplace_back(location::kTesterKeys[k], location::kTesterKeys[k + 1]);
-    }
     // The records' own tester columns, written only where a row has them.
     std::vector<RowColumn> held;
     std::vector<RowKeyPair> heldSetters;
     for (qsizetype k = 0; k + 1 < location::kOperatorKeys.size(); k += 2) {
-        columns.emplace_back(
-            QStringList{location::kOperatorKeys[k], location::kOperatorKeys[k + 1]});
         held.emplace_back(QStringList{location::kOperatorKeys[k + 1]});
         heldSetters.emplace_back(location::kOperatorKeys[k], location::kOperatorKeys[k + 1]);
     }
+    RowTester tester;
     LocationForms forms;
     Buckets<QString> byKey;
-    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return testerOf(row, columns); });
+    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return tester.of(row); });
     for (qsizetype j = 0; j < testers.size(); ++j) {
         const QString text = toDisplay(testers[j]);
         const QString key = normalize(text);

@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QStringView>
 #include <unordered_map>
+#include <vector>
+
+#include "core/csv/row_columns.h"
 
 namespace qr::location {
 
@@ -56,6 +59,19 @@ private:
         bool operator()(QStringView a, QStringView b) const { return a == b; }
     };
     std::unordered_map<QString, Forms, Hash, Equal> _memo;
+};
+
+/// The tester a row is read as, in the editor's list and where a correction is applied: the
+/// first of the tester columns (location::kTesterKeys, then location::kOperatorKeys) that
+/// holds a value in the row, trimmed. A tester column that is empty, in a row or in every row,
+/// does not hide the one beside it that the records read the tester from.
+class RowTester {
+public:
+    RowTester();
+    QStringView of(const Row& row);
+
+private:
+    std::vector<RowColumn> _columns;
 };
 
 }  // namespace qr

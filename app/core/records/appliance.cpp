@@ -355,7 +355,8 @@ std::optional<QDateTime> Appliance::readDate(const QString& dateText, DateOrder 
     }
     if (threeParts(part, QLatin1Char('-'), p)) {
         if (p[0].size() == 4) return localMidnight(p[0], p[1], p[2], false);
-        return localMidnight(p[2], p[1], p[0], false);
+        // Two-digit years as with slashes: 05-03-24 is 5 March 2024, not of the year 24.
+        return localMidnight(p[2], p[1], p[0], true);
     }
     return std::nullopt;
 }
@@ -374,11 +375,14 @@ std::optional<std::pair<qint64, qint64>> Appliance::slashDayAndMonth(QStringView
 
 namespace {
 
-// The reading of year, month and day as numbers, as a form of readDate takes them.
+// The reading of year, month and day as numbers, as a form of readDate takes them; the year
+// of the date read into `readYear` when one reads.
 DateReading readingOf(std::optional<qint64> year, std::optional<qint64> month,
-                      std::optional<qint64> day) {
-    if (!year || !month || !day || !overflowingDate(*year, *month, *day))
-        return DateReading::Unreadable;
+                      std::optional<qint64> day, qint64* readYear) {
+    if (!year || !month || !day) return DateReading::Unreadable;
+    const std::optional<QDate> date = overflowingDate(*year, *month, *day);
+    if (!date) return DateReading::Unreadable;
+    if (readYear) *readYear = date->year();
     if (*month < 1 || *month > 12 || *day < 1) return DateReading::RollsOver;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const qint64 y = *year;
@@ -387,44 +391,45 @@ DateReading readingOf(std::optional<qint64> year, std::optional<qint64> month,
     return *day <= days ? DateReading::Reads : DateReading::RollsOver;
 }
 
-DateReading readingOf(QStringView y, QStringView m, QStringView d, bool twoDigitYears) {
+DateReading readingOf(QStringView y, QStringView m, QStringView d, bool twoDigitYears,
+                      qint64* readYear) {
     std::optional<qint64> year = parseInteger(y);
     if (year && twoDigitYears && y.size() == 2) *year += 2000;
-    return readingOf(year, parseInteger(m), parseInteger(d));
+    return readingOf(year, parseInteger(m), parseInteger(d), readYear);
 }
 
 }  // namespace
 
-DateReading Appliance::dateReading(QStringView dateText, DateOrder order) {
+DateReading Appliance::dateReading(QStringView dateText, DateOrder order, qint64* year) {
     const QStringView text = text::trimmedView(dateText);
     if (text.isEmpty()) return DateReading::Empty;
     if (mayBeIso(text)) {
         if (plainIso(text)) {
-            return readingOf(text.first(4), text.sliced(5, 2), text.sliced(8, 2), false);
+            return readingOf(text.first(4), text.sliced(5, 2), text.sliced(8, 2), false, year);
         }
         // The rare ISO forms the quick one leaves (compact digits, zones, fractions).
         if (parseIso(text.toString())) {
             static const QRegularExpression dateDigits(
                 QStringLiteral(R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"));
             const QRegularExpressionMatch m = dateDigits.match(text);
-            return readingOf(m.capturedView(1), m.capturedView(2), m.capturedView(3), false);
+            return readingOf(m.capturedView(1), m.capturedView(2), m.capturedView(3), false, year);
         }
     }
     const QStringView part = datePart(text);
     std::array<QStringView, 3> p;
     if (threeParts(part, QLatin1Char('/'), p)) {
         if (p[0].size() == 4) {
-            const DateReading r = readingOf(p[0], p[1], p[2], false);
+            const DateReading r = readingOf(p[0], p[1], p[2], false, year);
             if (r != DateReading::Unreadable) return r;
         }
         const bool monthFirst = order == DateOrder::MonthFirst;
         const DateReading r =
-            readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true);
+            readingOf(p[2], monthFirst ? p[0] : p[1], monthFirst ? p[1] : p[0], true, year);
         if (r != DateReading::Unreadable) return r;
     }
     if (threeParts(part, QLatin1Char('-'), p)) {
-        if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false);
-        return readingOf(p[2], p[1], p[0], false);
+        if (p[0].size() == 4) return readingOf(p[0], p[1], p[2], false, year);
+        return readingOf(p[2], p[1], p[0], true, year);
     }
     return DateReading::Unreadable;
 }

@@ -59,8 +59,10 @@ struct Appliance {
     static std::optional<QDateTime> readDate(const QString& text,
                                              DateOrder order = DateOrder::DayFirst);
     /// How `readDate` reads the text, told quickly: whether a date reads, and whether its day
-    /// or month is out of range and rolls over.
-    static DateReading dateReading(QStringView text, DateOrder order = DateOrder::DayFirst);
+    /// or month is out of range and rolls over; the year of the date read into `year` when a
+    /// date reads.
+    static DateReading dateReading(QStringView text, DateOrder order = DateOrder::DayFirst,
+                                   qint64* year = nullptr);
     /// The first and middle numbers of a date written with slashes in the form that reads
     /// day first or month first ("9/13/2021": 9 and 13); nothing for any other form.
     static std::optional<std::pair<qint64, qint64>> slashDayAndMonth(QStringView text);
