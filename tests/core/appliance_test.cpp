@@ -106,6 +106,9 @@ TEST(ApplianceDate, EveryDateFormAndCalendarOverflow) {
         {" 01/02/2024 ", QDateTime(QDate(2024, 2, 1), QTime(0, 0))},
         {"2024-02-30", QDateTime(QDate(2024, 3, 1), QTime(0, 0))},
         {"N/A", QDateTime()},
+        // All zeros is an instrument's "no date", not a date rolled back to the year -2.
+        {"00/00/0000", QDateTime()},
+        {"0000-00-00 00:00:00", QDateTime()},
         {"", QDateTime()},
         {"  ", QDateTime()},
         {"1/2", QDateTime()},

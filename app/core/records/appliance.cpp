@@ -338,9 +338,29 @@ std::optional<QDateTime> Appliance::retestDateTime() const {
     return readDate(retestDate, dateOrder);
 }
 
+namespace {
+
+// "00/00/0000", "0000-00-00", "00.00.00" (a time may follow): the way instruments write "no
+// date". Read as a date it rolls back to the year -2 and lists an item as overdue.
+bool isZeroDate(QStringView text) {
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    const QStringView part = space < 0 ? text : text.first(space);
+    bool zero = false;
+    for (QChar c : part) {
+        if (c == QLatin1Char('0')) {
+            zero = true;
+        } else if (c != QLatin1Char('/') && c != QLatin1Char('-') && c != QLatin1Char('.')) {
+            return false;
+        }
+    }
+    return zero;
+}
+
+}  // namespace
+
 std::optional<QDateTime> Appliance::readDate(const QString& dateText, DateOrder order) {
     QString text = text::trimmed(dateText);
-    if (text.isEmpty()) return std::nullopt;
+    if (text.isEmpty() || isZeroDate(text)) return std::nullopt;
     if (std::optional<QDateTime> iso = parseIso(text)) return iso;
 
     const QStringView part = datePart(text);
@@ -403,6 +423,7 @@ DateReading readingOf(QStringView y, QStringView m, QStringView d, bool twoDigit
 DateReading Appliance::dateReading(QStringView dateText, DateOrder order, qint64* year) {
     const QStringView text = text::trimmedView(dateText);
     if (text.isEmpty()) return DateReading::Empty;
+    if (isZeroDate(text)) return DateReading::Unreadable;
     if (mayBeIso(text)) {
         if (plainIso(text)) {
             return readingOf(text.first(4), text.sliced(5, 2), text.sliced(8, 2), false, year);
