@@ -112,6 +112,10 @@ struct EditCase {
     QStringList captions = {};  // the rooms' building captions at the end, when given
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class EditSequenceTest : public testing::IsolatedTest,
                          public ::testing::WithParamInterface<EditCase> {};
 
