@@ -153,6 +153,9 @@ void LocationSaver::start() {
     save->siteKeys = _drafts.siteKeys;
     save->buildingKeys = _drafts.buildingKeys;
     save->testerKeys = _drafts.testerKeys;
+    // Which rows each entry stands for: shared, as nothing changes it until the lists are
+    // built afresh, which waits for the save to end.
+    save->owners = _drafts.owners;
     _atStart = {_drafts.sites, _drafts.buildings, _drafts.testers, _drafts.rooms};
 
     _running = std::make_shared<Running>();

@@ -15,72 +15,84 @@ namespace {
 using Entries = QList<std::pair<QString, QString>>;
 using C = LocationEditorController;
 
-// The edits applied the plain way: every entry scans every row. The controller must give the
-// same rows and drafts.
-void applyByScanning(C& c) {
-    auto first = [](const Row& row, const QStringList& keys) {
-        for (const QString& k : keys)
-            if (row.contains(k)) return row.value(k);
-        return QString();
-    };
-    const QStringList siteK{"Site", "site"}, buildingK{"Building", "building"},
-        roomK{"Room", "room"};
-    for (qsizetype i = 0; i < c.sites.size(); ++i) {
-        QString text = C::toDisplay(c.sites[i]);
-        for (Row& row : *c.rows) {
-            if (C::normalize(first(row, siteK).trimmed()) == c.siteKeys[i]) {
-                row.set("Site", text);
-                row.set("site", text);
-            }
-        }
-        c.sites[i] = text;
-        c.siteKeys[i] = C::normalize(text);
+QString firstOf(const Row& row, const QStringList& keys) {
+    for (const QString& k : keys)
+        if (row.contains(k)) return row.value(k);
+    return QString();
+}
+const QStringList siteK{"Site", "site"}, buildingK{"Building", "building"}, roomK{"Room", "room"};
+const QStringList testerK{"Tester Name", "testername", "Users", "users", "User", "user"};
+
+QString testerOf(const Row& row) {
+    QString tester;
+    for (int col = 0; col < 3 && tester.isEmpty(); ++col) {
+        tester = firstOf(row, {testerK[2 * col], testerK[2 * col + 1]}).trimmed();
     }
-    for (qsizetype i = 0; i < c.buildings.size(); ++i) {
-        QString oldKey = c.buildingKeys[i], text = C::toDisplay(c.buildings[i]);
-        QString key = C::normalize(text);
-        for (Row& row : *c.rows) {
-            if (C::normalize(first(row, buildingK)) == oldKey) {
-                row.set("Building", text);
-                row.set("building", text);
-            }
+    return tester;
+}
+
+// Which entry each row stands for, found the plain way: every entry's key against every row's
+// text, as the rows are when the drafts have just been built.
+struct ScannedOwners {
+    QList<int> site, building, room, tester, roomBuilding;
+};
+ScannedOwners ownersByScanning(const C& c) {
+    ScannedOwners o;
+    for (const Row& row : *c.rows) {
+        const QString b = C::normalize(firstOf(row, buildingK));
+        o.site.append(c.siteKeys.indexOf(C::normalize(firstOf(row, siteK))));
+        o.building.append(c.buildingKeys.indexOf(b));
+        int room = -1;
+        for (qsizetype e = 0; e < c.rooms.size() && room < 0; ++e) {
+            if (c.rooms[e].buildingKey == b &&
+                c.rooms[e].roomKey == C::normalize(firstOf(row, roomK)))
+                room = int(e);
         }
-        for (RoomEntry& e : c.rooms) {
-            if (e.buildingKey == oldKey) {
-                e.buildingKey = key;
-                e.building = text;
-            }
-        }
-        c.buildings[i] = text;
-        c.buildingKeys[i] = key;
+        o.room.append(room);
+        const QString tester = testerOf(row);
+        o.tester.append(tester.isEmpty() ? -1 : c.testerKeys.indexOf(C::normalize(tester)));
     }
-    for (RoomEntry& e : c.rooms) {
-        QString text = C::toDisplay(e.room);
-        for (Row& row : *c.rows) {
-            if (C::normalize(first(row, buildingK)) == e.buildingKey &&
-                C::normalize(first(row, roomK)) == e.roomKey) {
-                row.set("Room", text);
-                row.set("room", text);
-            }
+    for (const RoomEntry& e : c.rooms) o.roomBuilding.append(c.buildingKeys.indexOf(e.buildingKey));
+    return o;
+}
+
+// The edits applied the plain way: every row gets the texts of the entries it stands for. The
+// controller must give the same rows and drafts.
+void applyByScanning(C& c, const ScannedOwners& o) {
+    for (QString& text : c.sites) text = C::toDisplay(text);
+    for (QString& text : c.buildings) text = C::toDisplay(text);
+    for (RoomEntry& e : c.rooms) e.room = C::toDisplay(e.room);
+    for (QString& text : c.testers) text = C::toDisplay(text);
+    for (qsizetype r = 0; r < c.rows->size(); ++r) {
+        Row& row = (*c.rows)[r];
+        if (o.site[r] >= 0) {
+            row.set("Site", c.sites[o.site[r]]);
+            row.set("site", c.sites[o.site[r]]);
         }
-        e.room = text;
-        e.roomKey = C::normalize(text);
-    }
-    const QStringList all{"Tester Name", "testername", "Users", "users", "User", "user"};
-    for (qsizetype j = 0; j < c.testers.size(); ++j) {
-        QString text = C::toDisplay(c.testers[j]);
-        for (Row& row : *c.rows) {
-            QString tester;
-            for (int col = 0; col < 3 && tester.isEmpty(); ++col) {
-                tester = first(row, {all[2 * col], all[2 * col + 1]}).trimmed();
-            }
-            if (C::normalize(tester) == c.testerKeys[j]) {
-                for (const QString& k : all) row.set(k, text);
-            }
+        if (o.building[r] >= 0) {
+            row.set("Building", c.buildings[o.building[r]]);
+            row.set("building", c.buildings[o.building[r]]);
         }
-        c.testers[j] = text;
-        c.testerKeys[j] = C::normalize(text);
+        if (o.room[r] >= 0) {
+            row.set("Room", c.rooms[o.room[r]].room);
+            row.set("room", c.rooms[o.room[r]].room);
+        }
+        if (o.tester[r] >= 0) {
+            for (const QString& k : testerK) row.set(k, c.testers[o.tester[r]]);
+        }
     }
+    for (qsizetype i = 0; i < c.sites.size(); ++i) c.siteKeys[i] = C::normalize(c.sites[i]);
+    for (qsizetype i = 0; i < c.buildings.size(); ++i)
+        c.buildingKeys[i] = C::normalize(c.buildings[i]);
+    for (qsizetype e = 0; e < c.rooms.size(); ++e) {
+        RoomEntry& entry = c.rooms[e];
+        entry.roomKey = C::normalize(entry.room);
+        if (o.roomBuilding[e] >= 0) {
+            entry.building = c.buildings[o.roomBuilding[e]];
+            entry.buildingKey = c.buildingKeys[o.roomBuilding[e]];
+        }
+    }
+    for (qsizetype j = 0; j < c.testers.size(); ++j) c.testerKeys[j] = C::normalize(c.testers[j]);
     c.ensureBuildingAndRoom();
 }
 
@@ -200,17 +212,6 @@ TEST_F(CorrectedCsvTest, BuildingRenameCarriesToItsRoomsAndEmptiedFieldsGetDefau
     EXPECT_FALSE(rows[2].contains("Users"));  // no tester: not matched
 }
 
-TEST_F(CorrectedCsvTest, TwoBuildingsGivenOneNameThenEditedTogether) {
-    C c = fromCsv("Building,Room\nA,R1\nB,R2\n");
-    c.buildings = {"Same", "same"};
-    c.applyEditsAndSaveCorrectedCsv();
-    EXPECT_EQ(c.buildingKeys, (QStringList{"same", "same"}));
-    c.buildings[1] = "Other";  // the later entry takes the rows of both
-    c.applyEditsAndSaveCorrectedCsv();
-    EXPECT_EQ((*c.rows)[0].value("building"), "OTHER");
-    EXPECT_EQ((*c.rows)[1].value("building"), "OTHER");
-}
-
 TEST_F(CorrectedCsvTest, RoomEditedTwiceEndsWithTheSecondText) {
     C c = fromCsv("Building,Room\nA,Hall\n");
     c.rooms[0].room = "Lobby";
@@ -284,8 +285,9 @@ TEST_F(CorrectedCsvTest, WriteFailureIsAnErrorNamingTheFile) {
     }
 }
 
-// A job with colliding spellings and random edits: the bucketed save must agree with the
-// plain scan, row for row and draft for draft, over several saves.
+// A job with colliding spellings and random edits (which merge entries and part them again):
+// the save must agree with the plain scan, row for row and draft for draft, over several
+// saves.
 TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
     QRandomGenerator rng(12345);
     const QStringList b{"Block A", " block  a", "BLOCK B", "b", "", "Annex"};
@@ -303,6 +305,7 @@ TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
         }
         C fast = fromCsv(csv);
         C slow = fromCsv(csv);
+        const ScannedOwners owners = ownersByScanning(slow);
         for (int save = 0; save < 3; ++save) {
             const QStringList names{"Main", "Annex", "X", "", "kitchen", "Hall", "ann", "b"};
             // The same random edits on both.
@@ -320,7 +323,7 @@ TEST_F(CorrectedCsvTest, IndexedSaveMatchesPlainScanOnRandomJobs) {
             edit(fast);
             edit(slow);
             fast.applyEditsAndSaveCorrectedCsv();
-            applyByScanning(slow);
+            applyByScanning(slow, owners);
             expectSameDrafts(fast, slow);
             ASSERT_EQ(*fast.rows, *slow.rows) << "round " << round << " save " << save;
         }

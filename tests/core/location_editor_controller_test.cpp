@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/csv/csv_parser.h"
+#include "core/records/appliance.h"
 #include "test_support.h"
 
 namespace qr {
@@ -91,6 +94,139 @@ TEST_F(DraftsTest, ControllerChangesTheRowsItWasGiven) {
     EXPECT_EQ(c.rows.get(), rows.get());
     EXPECT_EQ((*rows)[0].value("room"), "X");
 }
+
+// One step of a user at the location editor: a field given a text, a save, or "Refresh view".
+struct Step {
+    char list;  // 's' site, 'b' building, 'r' room, 't' tester; '.' save; 'R' refresh
+    int index = 0;
+    QString text;
+};
+const Step kSave{'.', 0, {}};
+const Step kRefresh{'R', 0, {}};
+
+struct EditCase {
+    const char* what;
+    QByteArray csv;
+    QList<Step> steps;
+    QStringList rows;           // each row of the corrected file as "SITE|BUILDING|ROOM|TESTER"
+    QStringList captions = {};  // the rooms' building captions at the end, when given
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class EditSequenceTest : public testing::IsolatedTest,
+                         public ::testing::WithParamInterface<EditCase> {};
+
+// An entry's edits go to the rows it stood for on screen, whatever other entries were given
+// the same text by earlier saves.
+TEST_P(EditSequenceTest, EachFieldsTextIsWhatItsOwnRowsGet) {
+    const EditCase& c = GetParam();
+    const QString path = tempPath("job.csv");
+    testing::writeFile(path, c.csv);
+    LocationEditorController drafts(path, std::make_shared<Rows>(CsvParser::parseCsv(path)));
+    drafts.outputFolder = tempPath("out");
+    ASSERT_TRUE(QDir().mkpath(drafts.outputFolder));
+    QString saved;
+    for (const Step& step : c.steps) {
+        switch (step.list) {
+            case 's':
+                drafts.sites[step.index] = step.text;
+                break;
+            case 'b':
+                drafts.buildings[step.index] = step.text;
+                break;
+            case 'r':
+                drafts.rooms[step.index].room = step.text;
+                break;
+            case 't':
+                drafts.testers[step.index] = step.text;
+                break;
+            case '.':
+                saved = drafts.applyEditsAndSaveCorrectedCsv();
+                break;
+            case 'R':
+                drafts.ensureBuildingAndRoom();
+                drafts.rebuildDraftsFromRows();
+                break;
+        }
+    }
+    QStringList rows;
+    // What the corrected file holds, and the tester that the records print from it.
+    for (const Row& row : CsvParser::parseCsv(saved)) {
+        rows.append(QStringList{row.value("site"), row.value("building"), row.value("room"),
+                                Appliance::fromMap(row).operatorName}
+                        .join('|'));
+    }
+    EXPECT_EQ(rows, c.rows);
+    if (!c.captions.isEmpty()) {
+        QStringList captions;
+        for (const RoomEntry& entry : drafts.rooms) captions.append(entry.building);
+        EXPECT_EQ(captions, c.captions);
+    }
+}
+
+const QByteArray kTwoSites =
+    "Test ID,Site,Building,Room,Tester Name\n1,Depot,Main,Kitchen,Ann\n2,Yard,Main,Kitchen,Ann\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditSequenceTest,
+    ::testing::Values(
+        EditCase{"SitesMergedThenOneRenamedAway",
+                 kTwoSites,
+                 {{'s', 1, "depot"}, kSave, {'s', 1, "yard west"}, kSave},
+                 {"DEPOT|MAIN|KITCHEN|ANN", "YARD WEST|MAIN|KITCHEN|ANN"}},
+        EditCase{"BuildingsMergedThenOneRenamedAway",
+                 "Building,Room\nA,R1\nB,R2\n",
+                 {{'b', 0, "Same"}, {'b', 1, "same"}, kSave, {'b', 1, "Other"}, kSave},
+                 {"|SAME|R1|", "|OTHER|R2|"},
+                 {"SAME", "OTHER"}},
+        EditCase{"RoomsOfABuildingMergedThenOneRenamedAway",
+                 "Building,Room\nMain,Kitchen\nMain,Office\n",
+                 {{'r', 1, "kitchen"}, kSave, {'r', 1, "store"}, kSave},
+                 {"|MAIN|KITCHEN|", "|MAIN|STORE|"}},
+        EditCase{"TestersMergedThenOneRenamedAway",
+                 "Test ID,Room,Tester Name\n1,K,Ann\n2,K,Bob\n",
+                 {{'t', 1, "ann"}, kSave, {'t', 1, "bo"}, kSave},
+                 {"|NO BUILDING|K|ANN", "|NO BUILDING|K|BO"}},
+        // The tester is read from the first tester column that holds a value.
+        EditCase{"TestersBesideAnEmptyTesterNameMergedThenOneRenamedAway",
+                 "Test ID,Room,Tester Name,Operator Name\n1,K,,Ann\n2,K,,Bob\n",
+                 {{'t', 1, "ann"}, kSave, {'t', 1, "bob jones"}, kSave},
+                 {"|NO BUILDING|K|ANN", "|NO BUILDING|K|BOB JONES"}},
+        // Rooms: ANNEX KITCHEN, MAIN HALL, MAIN KITCHEN. MAIN is merged into ANNEX; its
+        // kitchen, renamed, takes its own rows and not those of ANNEX's kitchen.
+        EditCase{"ARoomWhoseBuildingWasMergedKeepsItsOwnRows",
+                 "Building,Room\nMain,Kitchen\nMain,Hall\nAnnex,Kitchen\n",
+                 {{'b', 1, "annex"}, kSave, {'r', 2, "scullery"}, kSave},
+                 {"|ANNEX|SCULLERY|", "|ANNEX|HALL|", "|ANNEX|KITCHEN|"},
+                 {"ANNEX", "ANNEX", "ANNEX"}},
+        EditCase{"ABuildingRenamedOntoAnotherAndBack",
+                 "Building,Room\nA,Kitchen\nB,Kitchen\n",
+                 {{'b', 0, "b"}, kSave, {'r', 0, "hall"}, kSave, {'b', 0, "a"}, kSave},
+                 {"|A|HALL|", "|B|KITCHEN|"},
+                 {"A", "B"}},
+        // Before, the first site's rows were taken again by the second entry and became C.
+        EditCase{"OneSaveGivesASiteAnotherSitesNameWhileThatOneIsRenamed",
+                 kTwoSites,
+                 {{'s', 0, "yard"}, {'s', 1, "c"}, kSave},
+                 {"YARD|MAIN|KITCHEN|ANN", "C|MAIN|KITCHEN|ANN"}},
+        // Buildings: MAIN, NO BUILDING; rooms: MAIN KITCHEN, NO BUILDING STORE.
+        EditCase{"AClearedBuildingAndRoomAreFilledInAndTakeTheirRowsBackWhenRetyped",
+                 "Building,Room\nMain,Kitchen\n,Store\n",
+                 {{'b', 0, ""}, {'r', 0, " "}, kSave, {'b', 0, "main"}, {'r', 0, "pantry"}, kSave},
+                 {"|MAIN|PANTRY|", "|NO BUILDING|STORE|"}},
+        EditCase{"AClearedSiteOrTesterRetypedLeavesRowsThatNeverHadOne",
+                 "Test ID,Site,Room,Tester Name\n1,Depot,K,Ann\n2,,K,\n",
+                 {{'s', 0, ""}, {'t', 0, ""}, kSave, {'s', 0, "depot"}, {'t', 0, "ann"}, kSave},
+                 {"DEPOT|NO BUILDING|K|ANN", "|NO BUILDING|K|"}},
+        // Refreshed, the lists show one DEPOT entry, which stands for both rows.
+        EditCase{"RefreshMakesMergedEntriesOne",
+                 kTwoSites,
+                 {{'s', 1, "depot"}, kSave, kRefresh, {'s', 0, "yard"}, kSave},
+                 {"YARD|MAIN|KITCHEN|ANN", "YARD|MAIN|KITCHEN|ANN"}}),
+    [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.what); });
 
 }  // namespace
 }  // namespace qr

@@ -64,6 +64,21 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
     }
+    // The same for the field of entry `index` of a column: after a merge two fields share a
+    // name.
+    void retypeAt(const QString& column, int index, const QString& text) {
+        QLineEdit* edit = topAs<LocationEditorPage>()->column(column)->fieldAt(index);
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    // Waits for the pause and the save after it.
+    static void waitSaved(LocationEditorPage* page) {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [page] { return !page->isSaving() && LocationSaver::of(page->job())->isUpToDate(); },
+            5000));
+    }
 };
 
 TEST_F(LocationEditorPageTest, ShowsTheDistinctLocationsWithCountsAndCaptions) {
@@ -190,6 +205,58 @@ TEST_F(LocationEditorPageTest, RefreshRightAfterAChangeSavesItAndMergesEqualEntr
               QStringList({"UNKNOWN ROOM", "KITCHEN", "STORE"}));
     EXPECT_EQ(savedValue("2", QStringLiteral("Room")), QStringLiteral("KITCHEN"));
     EXPECT_EQ(page->lastSavedPath(), std::optional<QString>(corrected()));
+}
+
+// Two sites merged by typing the same name and saved, then the merge undone by typing in the
+// field that was merged: the other entry's items stay with the other field, which still shows
+// DEPOT. Refreshed, the lists show both.
+TEST_F(LocationEditorPageTest, UndoingAMergeMovesOnlyTheEntryEdited) {
+    LocationEditorPage* page = open(
+        "Test ID,Site,Building,Room,Tester Name\n"
+        "1,Depot,Main,Kitchen,Ann\n"
+        "2,Yard,Main,Kitchen,Ann\n");
+    LazyFieldList* sites = page->column(QStringLiteral("Sites"));
+    ASSERT_EQ(sites->texts(), QStringList({"DEPOT", "YARD"}));
+    retypeAt(QStringLiteral("Sites"), 1, QStringLiteral("depot"));
+    waitSaved(page);
+    ASSERT_EQ(savedValue("2", QStringLiteral("Site")), QStringLiteral("DEPOT"));
+    // A slip: the yard is the west yard.
+    retypeAt(QStringLiteral("Sites"), 1, QStringLiteral("yard west"));
+    waitSaved(page);
+    EXPECT_EQ(sites->texts(), QStringList({"DEPOT", "YARD WEST"}));
+    EXPECT_EQ(savedValue("1", QStringLiteral("Site")), QStringLiteral("DEPOT"));
+    EXPECT_EQ(savedValue("2", QStringLiteral("Site")), QStringLiteral("YARD WEST"));
+    click(QStringLiteral("Refresh view"));
+    QTRY_VERIFY(!page->isRefreshing());
+    EXPECT_EQ(sites->texts(), QStringList({"DEPOT", "YARD WEST"}));
+}
+
+// Rooms: ANNEX KITCHEN, MAIN HALL, MAIN KITCHEN. MAIN merged into ANNEX and saved: its rooms
+// show the caption ANNEX, and its kitchen renamed takes its own item only.
+TEST_F(LocationEditorPageTest, ARoomOfAMergedBuildingRenamedKeepsToItsOwnItems) {
+    LocationEditorPage* page = open(
+        "Test ID,Site,Building,Room,Tester Name\n"
+        "1,S,Main,Kitchen,Ann\n"
+        "2,S,Main,Hall,Ann\n"
+        "3,S,Annex,Kitchen,Ann\n");
+    LazyFieldList* rooms = page->column(QStringLiteral("Rooms"));
+    ASSERT_EQ(rooms->texts(), QStringList({"KITCHEN", "HALL", "KITCHEN"}));
+    retype(QStringLiteral("Building MAIN"), QStringLiteral("annex"));
+    waitSaved(page);
+    QStringList captions;
+    for (int i = 0; i < rooms->count(); ++i) captions.append(rooms->caption(i));
+    EXPECT_EQ(captions, QStringList({"ANNEX", "ANNEX", "ANNEX"}));
+    retypeAt(QStringLiteral("Rooms"), 2, QStringLiteral("scullery"));
+    waitSaved(page);
+    EXPECT_EQ(savedValue("1", QStringLiteral("Room")), QStringLiteral("SCULLERY"));
+    EXPECT_EQ(savedValue("3", QStringLiteral("Room")), QStringLiteral("KITCHEN"));
+    EXPECT_EQ(savedValue("1", QStringLiteral("Building")), QStringLiteral("ANNEX"));
+    // The other building's name given back: only MAIN's items go back.
+    retypeAt(QStringLiteral("Buildings"), 1, QStringLiteral("main"));
+    waitSaved(page);
+    EXPECT_EQ(savedValue("2", QStringLiteral("Building")), QStringLiteral("MAIN"));
+    EXPECT_EQ(savedValue("3", QStringLiteral("Building")), QStringLiteral("ANNEX"));
+    EXPECT_EQ(rooms->caption(2), QStringLiteral("MAIN"));
 }
 
 TEST_F(LocationEditorPageTest, BackWithinThePauseStillSavesTheChangeAndTheJobKeepsIt) {

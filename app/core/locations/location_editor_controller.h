@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 #include "core/csv/csv_row.h"
 #include "core/locations/location_text.h"
@@ -18,6 +19,22 @@ struct RoomEntry {
     QString room;         ///< display text of the room (the editable value)
 
     friend bool operator==(const RoomEntry&, const RoomEntry&) = default;
+};
+
+/// Which entry of each draft list every row stood for when the drafts were built from the rows:
+/// an entry's text is written to these rows and no others, so an entry given another entry's
+/// text and saved (the two then share a key) still takes only its own rows when it is changed
+/// again. Never changed once built, so a save working on a copy of the drafts shares it.
+struct RowOwners {
+    static constexpr int kNone = -1;  ///< a row without a site or tester
+    // One per row, in row order: the index of the entry in `sites`, `buildings`, `rooms`
+    // and `testers`, or kNone.
+    std::vector<int> site;
+    std::vector<int> building;
+    std::vector<int> room;
+    std::vector<int> tester;
+    /// One per room entry: the building entry of its rows, whose text is its caption.
+    std::vector<int> roomBuilding;
 };
 
 /// The editable drafts of the distinct sites, buildings, rooms and testers of a job's rows,
@@ -39,6 +56,8 @@ public:
     QStringList testerKeys;
     /// The folder the corrected CSV is written into; empty: the documents folder.
     QString outputFolder;
+    /// The rows of each entry, made with the lists by `rebuildDraftsFromRows`.
+    std::shared_ptr<const RowOwners> owners;
 
     /// Identity of a location text: trimmed, white space collapsed, lower case.
     static QString normalize(QStringView text) { return location::normalize(text); }
@@ -48,11 +67,12 @@ public:
     /// Gives every row a display-form building and room ("NO BUILDING" / "UNKNOWN ROOM" when
     /// missing) under both keys of each column.
     void ensureBuildingAndRoom();
-    /// Clears and refills every draft list from the rows.
+    /// Clears and refills every draft list from the rows, each entry owning the rows that hold
+    /// its text; entries given the same text by earlier saves become one.
     void rebuildDraftsFromRows();
 
-    /// Applies the drafts to the rows (sites, buildings, rooms, testers, in that order), fills
-    /// missing buildings and rooms, writes the corrected CSV into `outputFolder` and returns
+    /// Gives each entry's rows its text (sites, buildings, rooms, testers), fills missing
+    /// buildings and rooms, writes the corrected CSV into `outputFolder` and returns
     /// its path. Throws qr::Error when the folder or the file cannot be written; the rows and
     /// drafts have been changed by then and the next save writes them.
     QString applyEditsAndSaveCorrectedCsv();

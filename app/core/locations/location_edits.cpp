@@ -1,13 +1,12 @@
 // Applying the edited drafts to the rows, and writing the corrected CSV.
 //
-// Every entry of a list is matched against the rows as they stand at that moment, so a row
-// renamed by an earlier entry can be matched again by a later entry with the new key. Rather
-// than scanning every row for every entry, each step keeps the rows in buckets by their
-// current key and moves a bucket when its entry renames it: one pass over the rows per list.
+// Each entry's text goes to the rows it stood for when the lists were built (RowOwners), not
+// to whatever rows hold its key now: once a save has given two entries one text, the rows
+// alone no longer tell them apart, and the user still sees two fields. Each list is one pass
+// over the rows, with no lookup of a row's text.
 
 #include <QHash>
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 #include "core/csv/row_columns.h"
@@ -21,117 +20,73 @@ namespace qr {
 
 namespace {
 
-// Indices of things (rows or room entries) grouped by their current key.
-template <typename Key>
-class Buckets {
-public:
-    /// The number of the bucket for `key`, made on first use.
-    int bucketOf(const Key& key) {
-        auto it = _index.constFind(key);
-        if (it != _index.constEnd()) return it.value();
-        _lists.emplace_back();
-        return _index.insert(key, int(_lists.size() - 1)).value();
-    }
-    void add(int bucket, int index) { _lists[size_t(bucket)].append(index); }
-    void add(const Key& key, int index) { add(bucketOf(key), index); }
-    // Takes the indices under `from`; they are filed under `to` again, since what they hold
-    // now normalises to `to`.
-    QList<int> rename(const Key& from, const Key& to) {
-        auto it = _index.constFind(from);
-        if (it == _index.constEnd()) return {};
-        QList<int>& list = _lists[size_t(it.value())];
-        if (from == to) return list;
-        QList<int> moved = std::move(list);
-        list = QList<int>();
-        _lists[size_t(bucketOf(to))].append(moved);
-        return moved;
-    }
+// The written form of each entry's text.
+QStringList displayForms(const QStringList& typed) {
+    QStringList texts;
+    texts.reserve(typed.size());
+    for (const QString& text : typed) texts.append(location::toDisplay(text));
+    return texts;
+}
 
-private:
-    QHash<Key, int> _index;
-    std::vector<QList<int>> _lists;
-};
-
-// Files each row under the key of one of its texts; rows that hold the same raw text share
-// its remembered forms, so the key is looked up once per distinct text.
-void fileRowsByKey(Buckets<QString>& buckets, LocationForms& forms, const Rows& rows,
-                   const std::function<QStringView(const Row&)>& textOf) {
-    for (int i = 0; i < rows.size(); ++i) {
-        const LocationForms::Forms& f = forms.of(textOf(rows[i]));
-        if (f.scratch < 0) f.scratch = buckets.bucketOf(f.key);
-        buckets.add(f.scratch, i);
+// Calls `write(row, entry)` for every row that stands for an entry of a list of `entries`.
+// A table made for more rows than there are now (rows handed on and cleared) covers the rows
+// there are.
+template <typename Write>
+void writeOwnRows(Rows& rows, const std::vector<int>& owned, qsizetype entries, Write write) {
+    const qsizetype count = std::min(rows.size(), qsizetype(owned.size()));
+    for (qsizetype r = 0; r < count; ++r) {
+        const int entry = owned[size_t(r)];
+        if (entry >= 0 && entry < entries) write(rows[r], entry);
     }
+}
+
+const RowOwners& ownersOf(const std::shared_ptr<const RowOwners>& owners) {
+    static const RowOwners none;
+    return owners ? *owners : none;
 }
 
 }  // namespace
 
 void LocationEditorController::_applySites() {
-    RowColumn site(location::kSiteKeys);
-    LocationForms forms;
-    Buckets<QString> byKey;
-    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return site.value(row); });
+    const QStringList texts = displayForms(sites);
     RowKeyPair setSite(location::kSiteKeys[0], location::kSiteKeys[1]);
-    for (qsizetype i = 0; i < sites.size(); ++i) {
-        const QString text = toDisplay(sites[i]);
-        const QString key = normalize(text);
-        for (int r : byKey.rename(siteKeys[i], key)) {
-            setSite.set((*rows)[r], text);
-        }
-        sites[i] = text;
-        siteKeys[i] = key;
+    writeOwnRows(*rows, ownersOf(owners).site, texts.size(),
+                 [&](Row& row, int entry) { setSite.set(row, texts[entry]); });
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        sites[i] = texts[i];
+        siteKeys[i] = normalize(texts[i]);
     }
 }
 
 void LocationEditorController::_applyBuildings() {
-    RowColumn building(location::kBuildingKeys);
-    LocationForms forms;
-    Buckets<QString> rowsByKey;
-    fileRowsByKey(rowsByKey, forms, *rows, [&](const Row& row) { return building.value(row); });
-    Buckets<QString> roomsByKey;
-    for (int i = 0; i < rooms.size(); ++i) roomsByKey.add(rooms[i].buildingKey, i);
+    const QStringList texts = displayForms(buildings);
     RowKeyPair setBuilding(location::kBuildingKeys[0], location::kBuildingKeys[1]);
-    for (qsizetype i = 0; i < buildings.size(); ++i) {
-        const QString oldKey = buildingKeys[i];
-        const QString text = toDisplay(buildings[i]);
-        const QString key = normalize(text);
-        for (int r : rowsByKey.rename(oldKey, key)) {
-            setBuilding.set((*rows)[r], text);
-        }
-        for (int e : roomsByKey.rename(oldKey, key)) {
-            rooms[e].buildingKey = key;
-            rooms[e].building = text;
-        }
-        buildings[i] = text;
-        buildingKeys[i] = key;
+    const RowOwners& owned = ownersOf(owners);
+    writeOwnRows(*rows, owned.building, texts.size(),
+                 [&](Row& row, int entry) { setBuilding.set(row, texts[entry]); });
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        buildings[i] = texts[i];
+        buildingKeys[i] = normalize(texts[i]);
+    }
+    // A room's caption is the text of its rows' building.
+    for (qsizetype e = 0; e < rooms.size() && size_t(e) < owned.roomBuilding.size(); ++e) {
+        const int b = owned.roomBuilding[size_t(e)];
+        if (b < 0 || b >= texts.size()) continue;
+        rooms[e].building = texts[b];
+        rooms[e].buildingKey = buildingKeys[b];
     }
 }
 
 void LocationEditorController::_applyRooms() {
-    RowColumn building(location::kBuildingKeys);
-    RowColumn room(location::kRoomKeys);
-    LocationForms forms;
-    using PairKey = std::pair<QString, QString>;
-    Buckets<PairKey> byPair;
-    QHash<std::pair<const void*, const void*>, int> pairBuckets;
-    for (int i = 0; i < rows->size(); ++i) {
-        const Row& row = (*rows)[i];
-        const LocationForms::Forms& b = forms.of(building.value(row));
-        const LocationForms::Forms& r = forms.of(room.value(row));
-        const std::pair<const void*, const void*> seen{&b, &r};
-        auto it = pairBuckets.constFind(seen);
-        if (it == pairBuckets.constEnd())
-            it = pairBuckets.insert(seen, byPair.bucketOf({b.key, r.key}));
-        byPair.add(it.value(), i);
-    }
+    QStringList texts;
+    texts.reserve(rooms.size());
+    for (const RoomEntry& entry : std::as_const(rooms)) texts.append(toDisplay(entry.room));
     RowKeyPair setRoom(location::kRoomKeys[0], location::kRoomKeys[1]);
-    for (RoomEntry& entry : rooms) {
-        const QString text = toDisplay(entry.room);
-        const QString key = normalize(text);
-        for (int r : byPair.rename({entry.buildingKey, entry.roomKey}, {entry.buildingKey, key})) {
-            setRoom.set((*rows)[r], text);
-        }
-        entry.room = text;
-        entry.roomKey = key;
+    writeOwnRows(*rows, ownersOf(owners).room, texts.size(),
+                 [&](Row& row, int entry) { setRoom.set(row, texts[entry]); });
+    for (qsizetype e = 0; e < rooms.size(); ++e) {
+        rooms[e].room = texts[e];
+        rooms[e].roomKey = normalize(texts[e]);
     }
 }
 
@@ -147,22 +102,17 @@ void LocationEditorController::_applyTesters() {
         held.emplace_back(QStringList{location::kOperatorKeys[k + 1]});
         heldSetters.emplace_back(location::kOperatorKeys[k], location::kOperatorKeys[k + 1]);
     }
-    RowTester tester;
-    LocationForms forms;
-    Buckets<QString> byKey;
-    fileRowsByKey(byKey, forms, *rows, [&](const Row& row) { return tester.of(row); });
-    for (qsizetype j = 0; j < testers.size(); ++j) {
-        const QString text = toDisplay(testers[j]);
-        const QString key = normalize(text);
-        for (int r : byKey.rename(testerKeys[j], key)) {
-            Row& row = (*rows)[r];
-            for (size_t h = 0; h < held.size(); ++h) {
-                if (held[h].present(row)) heldSetters[h].set(row, text);
-            }
-            for (RowKeyPair& setter : setters) setter.set(row, text);
+    const QStringList texts = displayForms(testers);
+    writeOwnRows(*rows, ownersOf(owners).tester, texts.size(), [&](Row& row, int entry) {
+        const QString& text = texts[entry];
+        for (size_t h = 0; h < held.size(); ++h) {
+            if (held[h].present(row)) heldSetters[h].set(row, text);
         }
-        testers[j] = text;
-        testerKeys[j] = key;
+        for (RowKeyPair& setter : setters) setter.set(row, text);
+    });
+    for (qsizetype j = 0; j < texts.size(); ++j) {
+        testers[j] = texts[j];
+        testerKeys[j] = normalize(texts[j]);
     }
 }
 
