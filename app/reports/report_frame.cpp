@@ -31,10 +31,24 @@ TextOptions aligned(HAlign align) {
     return options;
 }
 
-// The part before the first space; a text without a space is handed to `whole`.
+// An ISO date and time written with a "T" and no space ("2024-03-11T07:15:00"): the length of
+// its date part, else 0.
+qsizetype isoDateBeforeT(const QString& text) {
+    if (text.size() <= 10 || text[10] != QLatin1Char('T')) return 0;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const bool dash = i == 4 || i == 7;
+        if (dash ? text[i] != QLatin1Char('-') : !text[i].isDigit()) return 0;
+    }
+    return 10;
+}
+
+// The part before the first space (or before the "T" of an ISO date and time); a text without
+// either is handed to `whole`.
 QString beforeFirstSpace(const QString& text, QString (*whole)(const QString&)) {
     const qsizetype space = text.indexOf(QLatin1Char(' '));
-    return space < 0 ? whole(text) : text.left(space);
+    if (space >= 0) return text.left(space);
+    if (const qsizetype date = isoDateBeforeT(text)) return text.left(date);
+    return whole(text);
 }
 
 }  // namespace

@@ -37,12 +37,6 @@ std::map<int, qint64> emptyByPeriod() {
     return out;
 }
 
-bool isEmergency(const Appliance& record) {
-    const QString message = text::trimmed(record.printMessage).toLower();
-    return message.contains(QLatin1String("emergency test")) ||
-           message.contains(QLatin1String("mains test"));
-}
-
 void count(qint64& total, std::map<int, qint64>& byPeriod, std::optional<int> bucket) {
     ++total;
     if (bucket) ++byPeriod[*bucket];
@@ -63,8 +57,15 @@ std::optional<int> TotalsReport::periodBucket(const QString& period) {
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
     }
     bool ok = false;
-    const qint64 months = digits.toLongLong(&ok);  // fails past the 64-bit range
+    qint64 months = digits.toLongLong(&ok);  // fails past the 64-bit range
     if (digits.isEmpty() || !ok) return std::nullopt;
+    // "1 Year", "2yrs", "5 years": the first word after the number says years, not months.
+    qsizetype i = 0;
+    while (i < period.size() && !period[i].isDigit()) ++i;
+    while (i < period.size() && !period[i].isLetter()) ++i;
+    constexpr qint64 kMostYears = std::numeric_limits<qint64>::max() / 12;
+    if (i < period.size() && period[i].toLower() == QLatin1Char('y') && months <= kMostYears)
+        months *= 12;
     int best = kPeriods.front();
     for (int p : kPeriods) {
         // Strictly nearer only: on a tie the earlier, shorter period stays.
@@ -88,7 +89,7 @@ TotalsReport::Totals TotalsReport::computeTotals(const QList<Appliance>& records
         *map = emptyByPeriod();
     for (const Appliance& record : records) {
         const std::optional<int> bucket = periodBucket(record.period);
-        if (isEmergency(record)) {
+        if (record.isEmergencyLighting()) {
             count(t.emergencyCount, t.emergencyByPeriod, bucket);
         } else if (isMicrowaveLeakageTest(record)) {
             count(t.microwaveCount, t.microwaveByPeriod, bucket);

@@ -32,6 +32,10 @@ TEST(ReportFrameTextTest, DateStrippingKeepsThePartBeforeTheFirstSpace) {
         {"", "", ""},
         {" 12/03/2024", "", ""},
         {"12/03/2024\t", "12/03/2024\t", "12/03/2024"},
+        // An ISO date and time with a "T" keeps its date part too.
+        {"2024-03-11T07:15:00", "2024-03-11", "2024-03-11"},
+        {"2024-03-11T", "2024-03-11", "2024-03-11"},
+        {"20240311T0715", "20240311T0715", "20240311T0715"},
     };
     for (const auto& c : cases) {
         const QString in = QString::fromUtf8(c.in);

@@ -31,6 +31,12 @@ TEST(TotalsPeriodTest, PeriodTextFallsInTheNearestRetestPeriod) {
         {"0", 0},
         {"4.5", 48},
         {"3 months", 3},
+        // Written in years: the word after the number says so.
+        {"1 Year", 12},
+        {"2yrs", 24},
+        {"5 years", 60},
+        {"3 Y", 36},
+        {"9223372036854775807 years", 60},
         {"Annual", std::nullopt},
         {"", std::nullopt},
         {" 12", std::nullopt},
@@ -76,8 +82,14 @@ TEST(TotalsCategoryTest, EachRecordCountsInTheFirstCategoryThatMatches) {
         Appliance a;
         Category expected;
     } cases[] = {
-        {"mains test beats RCD", item("Exit sign", "", "", "25ms", " Mains test: pass"),
+        // A light is counted where a report prints it: with an RCD test on the RCD report, an
+        // "RCD" light on no light report.
+        {"RCD test beats mains test", item("Exit sign", "", "", "25ms", " Mains test: pass"),
+         Category::Rcd},
+        {"RCD dash is no RCD test", item("Exit sign", "", "", "-", "Mains test: pass"),
          Category::Emergency},
+        {"RCD in the light's name", item("RCD protected light", "", "", "", "Mains test: pass"),
+         Category::Sph},
         {"emergency test", item("Bulkhead", "", "", "", "EMERGENCY TEST ok"), Category::Emergency},
         {"microwave leakage", item("Microwave Oven", " 0.2 "), Category::Microwave},
         {"leakage with exponent", item("microwave", "1e-1"), Category::Microwave},
