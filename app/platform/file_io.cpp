@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -128,24 +129,40 @@ void writeAtomically(const QString& path, const QByteArray& bytes) {
     writeAtomically(path, QList<QByteArray>{bytes});
 }
 
+namespace {
+
+// Qt's text for a failed write, or the system's own when Qt has none: a write that fails for
+// a full disk leaves "Unknown error" in the file's error string, while errno still says why.
+QString writeFailure(const QFileDevice& file, int systemError) {
+    const QString qt = file.errorString();
+    if (systemError != 0 && (qt.isEmpty() || qt == QLatin1String("Unknown error"))) {
+        return QString::fromLocal8Bit(std::generic_category().message(systemError).c_str());
+    }
+    return qt;
+}
+
+}  // namespace
+
 void writeAtomically(const QString& path, const QList<QByteArray>& pieces) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(file.errorString()));
     }
     bool written = true;
+    errno = 0;
     for (const QByteArray& piece : pieces) {
         written = written && file.write(piece) == piece.size();
     }
     // Flush before committing: QSaveFile::commit() can report success after a buffered write
     // failed (a full disk), and would then put a short file in place of the earlier one.
     if (!written || !file.flush() || file.error() != QFileDevice::NoError) {
-        QString reason = file.errorString();
+        const QString reason = writeFailure(file, errno);
         file.cancelWriting();
         throw Error(path, QStringLiteral("cannot be written (%1)").arg(reason));
     }
+    errno = 0;
     if (!file.commit()) {
-        throw Error(path, QStringLiteral("cannot be written (%1)").arg(file.errorString()));
+        throw Error(path, QStringLiteral("cannot be written (%1)").arg(writeFailure(file, errno)));
     }
 }
 
