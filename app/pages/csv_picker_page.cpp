@@ -10,6 +10,7 @@
 
 #include "core/job/job.h"
 #include "pages/check_data_page.h"
+#include "pages/location_saver.h"
 #include "pages/route_arguments.h"
 #include "platform/errors.h"
 #include "platform/key_value_store.h"
@@ -80,6 +81,7 @@ void CsvPickerPage::pickCsvFiles() {
 
 void CsvPickerPage::addFiles(const QStringList& paths) {
     if (paths.isEmpty()) return;
+    _job.reset();  // files chosen anew: a new job
     for (const QString& path : paths) {
         _paths.append(path);
         _names.append(QFileInfo(path).fileName());
@@ -94,6 +96,7 @@ void CsvPickerPage::removeFile(int index) {
     if (index < 0 || index >= _paths.size()) return;
     const QString path = _paths.takeAt(index);
     _names.removeAt(index);
+    _job.reset();
     if (!_paths.contains(path)) _missing.remove(path);
     refresh();
     // The keyboard stays among the chips: on the one that took this place, else the one
@@ -107,6 +110,7 @@ void CsvPickerPage::removeFile(int index) {
 }
 
 void CsvPickerPage::clearAll() {
+    _job.reset();
     _paths.clear();
     _names.clear();
     _missing.clear();
@@ -254,15 +258,32 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
     _merging = true;
     // A big export takes a moment to merge: the button says so from the click on.
     setButtonBusy(_continue, true);
-    auto job = std::make_shared<job::Job>(_paths);
+    const QList<FileStamp> stamps = stampsOfChosen();
+    // The same files as the job made last, unchanged: that job, with the edits made to it.
+    // "Match Columns" merges afresh, since it starts from the export as written.
+    const bool same = !matchColumns && _job && stamps == _jobStamps;
+    if (same) {
+        try {
+            // A location edit may still be being written into the job's rows.
+            LocationSaver::finishFor(_job);
+        } catch (const Error& error) {
+            setButtonBusy(_continue, false);
+            _merging = false;
+            showMessage(this,
+                        QStringLiteral("Could not save the corrected CSV. ") + error.message(),
+                        MessageBar::Kind::Error);
+            return;
+        }
+    }
+    auto job = same ? _job : std::make_shared<job::Job>(_paths);
     std::shared_ptr<platform::KeyValueStore> store = platform::KeyValueStore::shared();
     // The file a failure names, when it is one of the chosen ones.
     auto failedFile = std::make_shared<QString>();
     // The screen that comes next: the column match when some column could be matched, else
     // what the check of the data found, when it found something.
-    auto merge = [job, store, matchColumns, failedFile](const CancelToken& cancel) {
+    auto merge = [job, store, matchColumns, failedFile, same](const CancelToken& cancel) {
         try {
-            job->merge(cancel);
+            if (!same) job->merge(cancel);
         } catch (const Error& error) {
             *failedFile = error.file();
             throw;
@@ -271,31 +292,43 @@ void CsvPickerPage::continueAfterMerge(bool matchColumns) {
         CheckDataPage::readAndCheck(*job, cancel);
         return CheckDataPage::nextRoute(*job);
     };
-    runInBackground<QString>(this, merge, [this, job, failedFile](TaskOutcome<QString> outcome) {
-        _merging = false;
-        setButtonBusy(_continue, false);
-        if (outcome.cancelled) return;
-        if (!outcome.ok()) {
-            // A file gone or unreadable since it was chosen stops the job, and its chip says
-            // which (the batch command refuses it the same way).
-            if (_paths.contains(*failedFile) && !QFileInfo(*failedFile).isReadable()) {
-                _missing.insert(*failedFile);
-                refresh();
+    runInBackground<QString>(
+        this, merge, [this, job, failedFile, stamps](TaskOutcome<QString> outcome) {
+            _merging = false;
+            setButtonBusy(_continue, false);
+            if (outcome.cancelled) return;
+            _job = outcome.ok() ? job : nullptr;
+            _jobStamps = stamps;
+            if (!outcome.ok()) {
+                // A file gone or unreadable since it was chosen stops the job, and its chip says
+                // which (the batch command refuses it the same way).
+                if (_paths.contains(*failedFile) && !QFileInfo(*failedFile).isReadable()) {
+                    _missing.insert(*failedFile);
+                    refresh();
+                }
+                showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
+                            MessageBar::Kind::Error);
+                return;
             }
-            showMessage(this, QStringLiteral("Could not merge the CSV files. ") + outcome.error,
-                        MessageBar::Kind::Error);
-            return;
-        }
-        if (!isShownScreen(this)) return;
-        Navigator* navigator = Navigator::of(this);
-        navigator->pushNamed(*outcome.value, jobArgument(job));
-        // Shown at the bottom of the next screen, where it stays until read; the check screen
-        // lists them itself.
-        if (!job->warnings().isEmpty() && *outcome.value != QLatin1String("/check_data")) {
-            navigator->showMessage(job->warnings().join(QLatin1Char('\n')),
-                                   MessageBar::Kind::Warning);
-        }
-    });
+            if (!isShownScreen(this)) return;
+            Navigator* navigator = Navigator::of(this);
+            navigator->pushNamed(*outcome.value, jobArgument(job));
+            // Shown at the bottom of the next screen, where it stays until read; the check screen
+            // lists them itself.
+            if (!job->warnings().isEmpty() && *outcome.value != QLatin1String("/check_data")) {
+                navigator->showMessage(job->warnings().join(QLatin1Char('\n')),
+                                       MessageBar::Kind::Warning);
+            }
+        });
+}
+
+QList<CsvPickerPage::FileStamp> CsvPickerPage::stampsOfChosen() const {
+    QList<FileStamp> stamps;
+    for (const QString& path : _paths) {
+        const QFileInfo info(path);
+        stamps.append({path, info.exists() ? info.size() : -1, info.lastModified()});
+    }
+    return stamps;
 }
 
 void CsvPickerPage::resizeEvent(QResizeEvent* event) {

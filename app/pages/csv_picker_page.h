@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+
+#include "core/job/job.h"
 
 class QLabel;
 class QPushButton;
@@ -60,10 +63,23 @@ private:
     QWidget* _buildNoFilePlaceholder();
     QWidget* buildChips();
 
+    // What a chosen file was when it was merged: the same files, unchanged, are the same job.
+    struct FileStamp {
+        QString path;
+        qint64 size = -1;
+        QDateTime modified;
+        bool operator==(const FileStamp&) const = default;
+    };
+    QList<FileStamp> stampsOfChosen() const;
+
     QStringList _paths;
     QStringList _names;
     QSet<QString> _missing;
     bool _merging = false;
+    // The job "Continue" made last, and its files: back here and on with the same files,
+    // unchanged, the job goes on with its edits; other files, or changed ones, start afresh.
+    job::SharedJob _job;
+    QList<FileStamp> _jobStamps;
     QLabel* _logo;
     QVBoxLayout* _selectionArea;
     QWidget* _selection = nullptr;

@@ -214,7 +214,7 @@ TEST_F(NothingLostTest, BackAndOnAgainKeepsTheEditsAndANewJobStartsFresh) {
     const QByteArray written = testing::readFile(corrected());
     EXPECT_TRUE(written.contains("ANNEXE")) << written.toStdString();
 
-    // Files picked anew are a new job: the locations as found.
+    // Back to the files, and on with the same ones, unchanged: the same job.
     pressAccessible(QStringLiteral("Back"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     pressAccessible(QStringLiteral("Back"));
@@ -222,8 +222,33 @@ TEST_F(NothingLostTest, BackAndOnAgainKeepsTheEditsAndANewJobStartsFresh) {
     pressAccessible(QStringLiteral("Continue"));
     ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
     ASSERT_NE(nextToLocations(), nullptr);
-    EXPECT_NE(accessible(QStringLiteral("Room KITCHEN, in MAIN")), nullptr);
-    EXPECT_EQ(savedRooms(), QStringList({"KITCHEN", "OFFICE"}));
+    EXPECT_NE(accessible(QStringLiteral("Room STAFF KITCHEN, in MAIN")), nullptr);
+    EXPECT_EQ(savedRooms(), QStringList({"STAFF KITCHEN", "OFFICE"}));
+
+    // Files chosen anew are a new job: the locations as found. So is an export changed since.
+    for (const bool chosenAgain : {true, false}) {
+        SCOPED_TRACE(chosenAgain ? "chosen again" : "changed on disk");
+        pressAccessible(QStringLiteral("Back"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+        pressAccessible(QStringLiteral("Back"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("CsvPickerPage")));
+        if (chosenAgain) {
+            pressAccessible(QStringLiteral("Clear All"));
+            _dialogs->csvAnswers.push_back({exports});
+            pressAccessible(QStringLiteral("Select CSV Files"));
+        } else {
+            testing::writeFile(exports, testing::readFile(exports) +
+                                            "3,05/03/2024,Depot,Main,Store,Fan,Pass,Ann\n");
+        }
+        pressAccessible(QStringLiteral("Continue"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("SiteDetailsPage")));
+        ASSERT_NE(nextToLocations(), nullptr);
+        EXPECT_NE(accessible(QStringLiteral("Room KITCHEN, in MAIN")), nullptr);
+        EXPECT_EQ(savedRooms().mid(0, 2), QStringList({"KITCHEN", "OFFICE"}));
+        if (!chosenAgain) continue;
+        // An edit, so that the export changed on disk has one to drop.
+        setTextAccessible(QStringLiteral("Room KITCHEN, in MAIN"), QStringLiteral("staff kitchen"));
+    }
 
     navigator()->goHome();
     EXPECT_EQ(title(), QStringLiteral("Quorvane Reports"));
