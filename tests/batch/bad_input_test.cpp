@@ -151,14 +151,19 @@ TEST_F(BadInputTest, EachCaseNamesTheFileAndTheProblem) {
 }
 
 // The batch command ends as the window does: empty exports are skipped, a job without data
-// rows writes the data copy, the Register and the Totals report, dated today, and an export
-// in Windows-1252 is read as such.
+// rows writes the data copy, the Register and the Totals report, dated today, an export
+// in Windows-1252 is read as such, and a decimal comma of a comma-separated export, which is
+// taken out, is told.
 TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
     const QString empty = file("empty.csv", "");
     const QString headerOnly = file("header.csv", "Test ID,Building,Room\n");
     const QString oneLine = file("one-line.csv", QByteArray(50 * 1024 * 1024, 'x'));
     const QString latin1 =
         file("latin1.csv", "Test ID,Date,Site,Room,Result\n1,05/03/2024,Caf\xE9,Hall,Pass\n");
+    const QString commas = file("commas.csv",
+                                "Test ID,Date,Site,Room,Appliance,Result,Leakage Result "
+                                "Read/Limit,RCD Results\n1,05/03/2024,Cafe,Hall,Microwave,Pass,"
+                                "\"0,4\",\n2,05/03/2024,Cafe,Hall,Socket RCD,Pass,,\"18,22\"\n");
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     struct Case {
         const char* name;
@@ -179,6 +184,10 @@ TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
     const QStringList latin1Job{"Sample - Appliance_Register_2024-03-05.pdf",
                                 "Sample - Data_2024-03-05.csv",
                                 "Sample - Totals_Report_2024-03-05.pdf"};
+    const QStringList commasJob{
+        "Sample - Appliance_Register_2024-03-05.pdf", "Sample - Data_2024-03-05.csv",
+        "Sample - Microwave_Leakage_Report_2024-03-05.pdf", "Sample - RCD_Report_2024-03-05.pdf",
+        "Sample - Totals_Report_2024-03-05.pdf"};
     const Case cases[] = {
         {"an empty export among others",
          {empty, kSample},
@@ -191,6 +200,12 @@ TEST_F(BadInputTest, EmptyAndHeaderOnlyExportsEndAsInTheWindow) {
          latin1 + ": line 2 is not valid UTF-8 text (\"Caf\u00e9\" as Windows-1252 reads it); "
                   "the file was read as Windows-1252",
          latin1Job},
+        {"decimal commas in a comma-separated export",
+         {commas},
+         commas + ": 2 values hold a comma between digits, which was taken out (\"0,4\" read "
+                  "as 04 \u2192 4, line 2; \"18,22\" read as 1822, line 3); a decimal comma "
+                  "reads as one only in a file separated by semicolons or tabs",
+         commasJob},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,11 +119,20 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
          {"%1: line 1 has no comma but 3 tabs; the fields were read as separated by tabs",
           "%1: a value holds a decimal comma (line 2: \"Fuse 13,0A\"); it was read as a decimal "
           "point, as commas do not separate the fields of the file"}},
-        {"commas: a comma between digits is dropped as ever",
+        {"commas: a comma between digits is taken out as ever, and said so",
          header + "1,\"0,4\",Pass,Ann\n2,\"Fuse 13,0A\",Pass,Bob\n",
          {{"1", "4", "Pass", "Ann"}, {"2", "Fuse 130A", "Pass", "Bob"}},
          {2, 3},
-         {}},
+         {"%1: 2 values hold a comma between digits, which was taken out (\"0,4\" read as 04 "
+          "\u2192 4, line 2; \"Fuse 13,0A\" read as Fuse 130A, line 3); a decimal comma reads "
+          "as one only in a file separated by semicolons or tabs"}},
+        {"commas: one comma between digits among commas that are not",
+         header + "1,\"Smith, J\",Pass,\"1,\"\n2,\"18,22\",Fail,Bob\n3,4,Pass,\"Cy\"\n",
+         {{"1", "Smith J", "Pass", "1"}, {"2", "1822", "Fail", "Bob"}, {"3", "4", "Pass", "Cy"}},
+         {2, 3, 4},
+         {"%1: a value holds a comma between digits, which was taken out (\"18,22\" read as "
+          "1822, line 3); a decimal comma reads as one only in a file separated by semicolons "
+          "or tabs"}},
         {"a sep= line naming semicolons",
          "sep=;\r\nTest ID;Appliance;Result;Tester Name\r\n1;\"Kettle, 2L\";Pass;Ann\r\n"
          "2;Caf\xC3\xA9 lamp;Fail;M\xC3\xBCller\r\n",
@@ -198,6 +207,9 @@ TEST_F(ExportTest, EachExportReadsItsRecordsWithItsWarnings) {
         CsvParser::Details mergedDetails;
         const Rows mergedRows = CsvParser::parseCsvBytes(merged, "merged.csv", &mergedDetails);
         EXPECT_EQ(recordsOf(mergedRows), c.records);
+        // The merged text keeps each value as written, so only a comma taken out is met again.
+        EXPECT_EQ(mergedDetails.notes.droppedCommas.count, details.notes.droppedCommas.count);
+        mergedDetails.notes.droppedCommas = {};
         EXPECT_TRUE(mergedDetails.notes.warnings().isEmpty()) << merged.toStdString();
         std::vector<qsizetype> traced;
         for (qsizetype line : mergedDetails.rowLines) traced.push_back(merge.origins.at(line).line);

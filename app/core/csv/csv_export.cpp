@@ -380,6 +380,21 @@ ExportNotes ExportNotes::of(const ExportText& text) {
     return notes;
 }
 
+namespace {
+
+// How cleaning read a value of a comma-separated export that holds a comma between digits:
+// ""0,4" read as 04 → 4", the step through the leading zeros shown where it took one.
+QString readWithoutCommas(const QString& value) {
+    const QString written = text::trimmed(value);
+    const QString withoutCommas = text::trimmed(QString(written).remove(QLatin1Char(',')));
+    const QString read = cleanValue(value);
+    QString out = QStringLiteral("\"%1\" read as %2").arg(written, withoutCommas);
+    if (read != withoutCommas) out += QStringLiteral(" \u2192 %1").arg(read);
+    return out;
+}
+
+}  // namespace
+
 void ExportNotes::noteHeader(const ExportText& text) {
     if (text.hasHeader() && text.header().heldToItsLine) heldToLine.add(text.header().line);
 }
@@ -407,12 +422,19 @@ void ExportNotes::note(const ExportText& text, const Record& record) {
         }
         longRecords.add(record.line, first);
     }
-    if (text.separator() != ',' && record.bytes.contains(',')) {
+    // Where commas separate the fields, a comma can stand in a value only inside quotes, so a
+    // record without a quote is passed over without being split.
+    const bool commas = text.separator() == ',';
+    if (record.bytes.contains(',') && (!commas || record.bytes.contains('"'))) {
         const QStringList values =
             splitLine(ExportText::recordText(record.bytes), QLatin1Char(text.separator()));
         for (qsizetype i = 0; i < values.size() && i < header; ++i) {
-            if (holdsDecimalComma(values[i]))
+            if (!holdsDecimalComma(values[i])) continue;
+            if (commas) {
+                droppedCommas.add(record.line, readWithoutCommas(values[i]));
+            } else {
                 decimalCommas.add(record.line, text::trimmed(values[i]));
+            }
         }
     }
     if (shadowed.isEmpty()) return;
@@ -432,6 +454,7 @@ void ExportNotes::append(const ExportNotes& later) {
     shortRecords.append(later.shortRecords);
     longRecords.append(later.longRecords);
     decimalCommas.append(later.decimalCommas);
+    droppedCommas.append(later.droppedCommas);
     for (qsizetype i = 0; i < shadowed.size() && i < later.shadowed.size(); ++i)
         shadowed[i].rows.append(later.shadowed[i].rows);
 }
@@ -445,6 +468,15 @@ QString linesAndValuesOf(const Sightings& s) {
         parts.append(QStringLiteral("line %1: \"%2\"").arg(sample.line).arg(sample.value));
     if (s.count > s.first.size()) parts.append(QStringLiteral("\u2026"));
     return parts.join(QStringLiteral(", "));
+}
+
+// ""0,4" read as 04 → 4, line 3; "18,22" read as 1822, line 5" and "…" when there were more.
+QString valuesAndLinesOf(const Sightings& s) {
+    QStringList parts;
+    for (const LineSample& sample : s.first)
+        parts.append(QStringLiteral("%1, line %2").arg(sample.value, QString::number(sample.line)));
+    if (s.count > s.first.size()) parts.append(QStringLiteral("\u2026"));
+    return parts.join(QStringLiteral("; "));
 }
 
 QString linesOf(const Sightings& s, bool withValues) {
@@ -490,6 +522,18 @@ QStringList ExportNotes::warnings() const {
                                         "fields of the file")
                              .arg(path, QString::number(decimalCommas.count),
                                   linesAndValuesOf(decimalCommas)));
+    }
+    if (droppedCommas.count > 0) {
+        out.append(droppedCommas.count == 1
+                       ? QStringLiteral("%1: a value holds a comma between digits, which was "
+                                        "taken out (%2); a decimal comma reads as one only in "
+                                        "a file separated by semicolons or tabs")
+                             .arg(path, valuesAndLinesOf(droppedCommas))
+                       : QStringLiteral("%1: %2 values hold a comma between digits, which was "
+                                        "taken out (%3); a decimal comma reads as one only in "
+                                        "a file separated by semicolons or tabs")
+                             .arg(path, QString::number(droppedCommas.count),
+                                  valuesAndLinesOf(droppedCommas)));
     }
     return out;
 }

@@ -132,6 +132,8 @@ struct ExportNotes {
     Sightings longRecords;    ///< records with values beyond the header (value: the first one)
     Sightings decimalCommas;  ///< values of a file not separated by commas holding a comma
                               ///< between digits (value: the value as written)
+    Sightings droppedCommas;  ///< values of a comma-separated file holding a comma between
+                              ///< digits, which cleaning takes out (value: written and read)
     QList<ShadowedColumn> shadowed;
 
     /// Notes for `text`, before its first record.
