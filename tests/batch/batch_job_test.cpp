@@ -120,5 +120,29 @@ TEST_F(BatchJobTest, TheSampleExportComesThroughTheWholeJobAsBefore) {
     EXPECT_EQ(digests, before);
 }
 
+// The batch command tells the warnings of Save ALL as it tells the job's others: here a second
+// job into the same folder whose data has none of the reports of a selection that the first
+// one wrote.
+TEST_F(BatchJobTest, ReportsLeftFromAnEarlierSaveAreNamedInWarnings) {
+    batch::BatchOptions options;
+    options.outDir = tempPath("out");
+    options.csvFiles = {QStringLiteral(QR_SAMPLE_CSV)};
+    options.siteName = QStringLiteral("Sample");
+    batch::runBatchJob(options, {});
+    const QString passes = tempPath("passes.csv");
+    testing::writeFile(passes, "Appliance,Result,Date\nKettle,Pass,06/09/2021\n");
+    options.csvFiles = {passes};
+    QStringList warnings;
+    batch::runBatchJob(options, {}, [&](const QString& warning) { warnings.append(warning); });
+    const QString job = tempPath("out/Sample - 2021-09-06/Sample - ");
+    const QString left =
+        QStringLiteral(": was left from an earlier save; it is not from this data");
+    EXPECT_EQ(warnings, (QStringList{job + "Fails_Report_2021-09-06.pdf" + left,
+                                     job + "RCD_Report_2021-09-06.pdf" + left,
+                                     job + "Microwave_Leakage_Report_2021-09-06.pdf" + left,
+                                     job + "Emergency_Exit_Light_Report_2021-09-06.pdf" + left}));
+    EXPECT_TRUE(QFileInfo::exists(job + "Fails_Report_2021-09-06.pdf")) << "the user's file stays";
+}
+
 }  // namespace
 }  // namespace qr

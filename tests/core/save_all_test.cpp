@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "core/records/report_csv_adapter.h"
 #include "platform/errors.h"
 #include "stopping_reports.h"
 #include "test_support.h"
@@ -50,6 +53,25 @@ ReportGenerators fakeGenerators(QList<ReportKind>* calls) {
         };
     }
     return generators;
+}
+
+// Every file under `folder`, hidden ones and those in hidden folders too, by its path inside
+// it, with its bytes: what a user finds there.
+std::map<QString, QString> contentsOf(const QString& folder) {
+    std::map<QString, QString> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = QString::fromUtf8(testing::readFile(path));
+    }
+    return files;
+}
+
+// The names of everything in `folder` itself, hidden ones too.
+QStringList everythingIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
 }
 
 class SaveAllTest : public testing::IsolatedTest {
@@ -197,7 +219,7 @@ TEST_F(SaveAllTest, FilesLandInSaveAllOrderWhicheverReportIsWrittenFirst) {
     EXPECT_EQ(result.files, written);
 }
 
-TEST_F(SaveAllTest, AFailureBesideTheRegisterKeepsTheReportsBeforeIt) {
+TEST_F(SaveAllTest, AFailureBesideTheRegisterPutsNothingIntoTheJobFolder) {
     QString path = csv("Appliance,Result,RCD Results,Date\nHeater,FAIL,25,2024-04-01\n");
     QList<ReportKind> calls;
     ReportGenerators generators = fakeGenerators(&calls);
@@ -205,19 +227,129 @@ TEST_F(SaveAllTest, AFailureBesideTheRegisterKeepsTheReportsBeforeIt) {
                                        const ReportContext&) -> QString {
         throw Error("/docs/FailsReport_1.pdf", "cannot be written (No space left on device)");
     };
+    QStringList written;
     try {
-        saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators);
+        saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators, {}, {},
+                       [&](const QString& file) { written << file; });
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(e.message(),
                   "/docs/FailsReport_1.pdf: Fails Report: cannot be written (No space left on "
                   "device)");
     }
-    const QString job = out() + "/S - 2024-04-01/";
-    EXPECT_TRUE(QFile::exists(job + "S - Appliance_Register_2024-04-01.pdf"));
-    EXPECT_TRUE(QFile::exists(job + "S - Totals_Report_2024-04-01.pdf"));
-    EXPECT_FALSE(QFile::exists(job + "S - RCD_Report_2024-04-01.pdf")) << "after the failure";
+    // The Register and Totals were written, but a job folder without its Fails report would
+    // pass for a whole job: the folder this run made goes with them.
+    EXPECT_TRUE(calls.contains(ReportKind::Register));
+    EXPECT_FALSE(QFileInfo::exists(out() + "/S - 2024-04-01"));
+    EXPECT_TRUE(written.isEmpty()) << written.join(", ").toStdString();
     EXPECT_FALSE(calls.contains(ReportKind::Rcd)) << "the lane stops at its failure";
+}
+
+// The same job saved again into the same folder, its data changed, and this time one file of
+// it cannot be made or put in place: the folder stays as the first save left it, not a mix of
+// the two saves, and no working file is left in it.
+TEST_F(SaveAllTest, AFailedSaveAllLeavesTheEarlierJobFolderAsItWas) {
+    const QByteArray before =
+        "Appliance,Building,Result,RCD Results,Date\n"
+        "Kettle,Main,FAIL,25,2024-04-01\n";
+    const QByteArray after =
+        "Appliance,Building,Result,RCD Results,Date\n"
+        "Kettle,Main Block,FAIL,25,2024-04-01\n"
+        "Lamp,Main Block,Pass,,2024-04-01\n";
+    const QString jobFolder = out() + "/S - 2024-04-01";
+    auto throwing = [](QList<Appliance>&, const SiteDetails&, const ReportContext&) -> QString {
+        throw Error("/disk/report.pdf", "the disk is full");
+    };
+    struct Case {
+        const char* name;
+        std::function<void(ReportGenerators&, QString& csvPath)> spoil;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the Fails report fails",
+         [&](ReportGenerators& g, QString&) { g[ReportKind::Fails] = throwing; },
+         "/disk/report.pdf: Fails Report: the disk is full"},
+        {"the Register fails",
+         [&](ReportGenerators& g, QString&) { g[ReportKind::Register] = throwing; },
+         "/disk/report.pdf: Appliance Register: the disk is full"},
+        {"the data copy cannot be read",
+         [&](ReportGenerators&, QString& csvPath) { csvPath = tempPath("gone.csv"); }, nullptr},
+        // Every file is made, but one cannot replace what stands at its name.
+        {"the RCD report cannot be put in place",
+         [&](ReportGenerators&, QString&) {
+             const QString rcd = jobFolder + "/S - RCD_Report_2024-04-01.pdf";
+             QFile::remove(rcd);
+             QDir().mkpath(rcd + "/inside");
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QList<ReportKind> calls;
+        const SiteDetails site{"S", "", "", "", ""};
+        saveAllReports(csv(before), site, context(), out(), fakeGenerators(&calls));
+        ReportGenerators generators = fakeGenerators(&calls);
+        QString csvPath = csv(after);
+        c.spoil(generators, csvPath);
+        const std::map<QString, QString> earlier = contentsOf(jobFolder);
+        const QStringList names = everythingIn(jobFolder);
+        ASSERT_TRUE(earlier.count("S - Data_2024-04-01.csv"));
+        try {
+            // The records as read from the changed data; the data copy is made from the file.
+            saveAllReports(parseCsvToAppliances(tempPath("job_corrected.csv")), csvPath, site,
+                           context(), out(), generators);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            if (c.message) {
+                EXPECT_EQ(e.message(), QString(c.message));
+            }
+        }
+        EXPECT_EQ(contentsOf(jobFolder), earlier);
+        EXPECT_EQ(everythingIn(jobFolder), names) << "a working folder was left behind";
+    }
+}
+
+// A second save whose data has nothing for a report the first one wrote leaves that report
+// where it is, as the user's file, but says that it does not belong to the data beside it.
+TEST_F(SaveAllTest, AReportLeftFromAnEarlierSaveIsNamed) {
+    const QByteArray withFail = "Appliance,Building,Result,Date\nKettle,Main,FAIL,2024-04-01\n";
+    const QByteArray allPass = "Appliance,Building,Result,Date\nKettle,Main,Pass,2024-04-01\n";
+    const QString jobFolder = out() + "/S - 2024-04-01";
+    const QString fails = jobFolder + "/S - Fails_Report_2024-04-01.pdf";
+    const QString totals = jobFolder + "/S - Totals_Report_2024-04-01.pdf";
+    auto left = [](const QString& file) {
+        return file + ": was left from an earlier save; it is not from this data";
+    };
+    struct Case {
+        const char* name;
+        QByteArray second;
+        QSet<ReportKind> only;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"the same data again", withFail, {}, {}},
+        {"no fails any more", allPass, {}, {left(fails)}},
+        // Not asked for this time: from other data only when the data changed.
+        {"only the Register, the same data", withFail, {ReportKind::Register}, {}},
+        {"only the Register, other data",
+         allPass,
+         {ReportKind::Register},
+         {left(totals), left(fails)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(out()).removeRecursively();
+        QList<ReportKind> calls;
+        const SiteDetails site{"S", "", "", "", ""};
+        saveAllReports(csv(withFail), site, context(), out(), fakeGenerators(&calls));
+        const QByteArray earlierFails = testing::readFile(fails);
+        const SaveAllResult result = saveAllReports(csv(c.second), site, context(), out(),
+                                                    fakeGenerators(&calls), {}, c.only);
+        EXPECT_EQ(result.warnings, c.warnings);
+        EXPECT_EQ(testing::readFile(fails), earlierFails) << "the user's file is kept";
+        EXPECT_EQ(testing::readFile(jobFolder + "/S - Data_2024-04-01.csv"), c.second);
+    }
 }
 
 TEST_F(SaveAllTest, NoRowsGiveRegisterAndTotalsStampedToday) {
@@ -247,7 +379,7 @@ TEST_F(SaveAllTest, OnlyTheChosenReports) {
     EXPECT_EQ(testing::readFile(result.files[1]), QByteArray("Retest Due Report:2"));
 }
 
-TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
+TEST_F(SaveAllTest, FailuresNameTheFileAndTheReport) {
     QString path = csv("Result,Date\nFail,2024-04-01\n");
     QList<ReportKind> calls;
     ReportGenerators generators = fakeGenerators(&calls);
@@ -259,11 +391,11 @@ TEST_F(SaveAllTest, FailuresNameTheFileAndKeepWhatWasWritten) {
         saveAllReports(path, {"S", "", "", "", ""}, context(), out(), generators);
         FAIL() << "no error";
     } catch (const Error& e) {
-        // The report's file is kept, and the report that failed is named.
+        // The file that failed is named, and the report it failed for.
         EXPECT_EQ(e.file(), "/logo.png");
         EXPECT_EQ(e.problem(), "Totals Report: is not an image");
     }
-    EXPECT_TRUE(QFile::exists(out() + "/S - 2024-04-01/S - Appliance_Register_2024-04-01.pdf"));
+    EXPECT_FALSE(QFileInfo::exists(out() + "/S - 2024-04-01"));
 
     // A job folder that cannot be made: a file stands where a parent folder should be.
     testing::writeFile(tempPath("blocked"), "x");
@@ -286,8 +418,14 @@ TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
         ReportContext running = context();
         testing::StoppingReports reports;
         std::thread canceller([&] {
-            // Once the data copy is in and the Totals and Fails reports are written.
-            while (!QFile::exists(dataCopy) || reports.written().size() < 2) QThread::msleep(2);
+            // Once the data copy is made and the Totals and Fails reports are written.
+            auto dataCopyMade = [&] {
+                for (const auto& [file, bytes] : contentsOf(jobFolder)) {
+                    if (file.endsWith("/S - Data_2024-04-01.csv")) return true;
+                }
+                return false;
+            };
+            while (!dataCopyMade() || reports.written().size() < 2) QThread::msleep(2);
             running.cancel.cancel();
         });
         EXPECT_THROW(
@@ -300,7 +438,10 @@ TEST_F(SaveAllTest, CancelledJobLeavesNothingItMadeAndKeepsWhatWasThere) {
         EXPECT_FALSE(QFile::exists(dataCopy));
         if (folderExisted) {
             // Only what the stopped job made goes; the folder and the earlier file stay whole.
-            EXPECT_EQ(testing::readFile(earlier), QByteArray("an earlier job's whole file"));
+            EXPECT_EQ(contentsOf(jobFolder),
+                      (std::map<QString, QString>{
+                          {QFileInfo(earlier).fileName(), "an earlier job's whole file"}}));
+            EXPECT_EQ(everythingIn(jobFolder), QStringList{QFileInfo(earlier).fileName()});
         } else {
             EXPECT_FALSE(QFileInfo::exists(jobFolder));
         }

@@ -297,9 +297,11 @@ QList<Appliance> Job::records(const CancelToken& cancel) {
 SaveAllResult Job::saveAll(QList<Appliance> records, const SiteDetails& site,
                            const ReportContext& context, const QString& folder,
                            const ReportGenerators& generators, const SaveAllProgress& progress,
-                           const QSet<ReportKind>& only, const SaveAllWritten& written) const {
-    return saveAllReports(std::move(records), _correctedPath, site, context, folder, generators,
-                          progress, only, written);
+                           const QSet<ReportKind>& only, const SaveAllWritten& written) {
+    SaveAllResult result = saveAllReports(std::move(records), _correctedPath, site, context, folder,
+                                          generators, progress, only, written);
+    for (const QString& warning : result.warnings) warn(warning);
+    return result;
 }
 
 }  // namespace qr::job

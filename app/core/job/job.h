@@ -176,12 +176,11 @@ public:
     /// Writes the job folder into `folder` from the records, with the corrected CSV as the data
     /// copy (see qr::saveAllReports). The context's cancel token stops it between reports and
     /// within a report; then the report files it made and a job folder it made are removed,
-    /// and qr::Cancelled is thrown.
+    /// and qr::Cancelled is thrown. The result's warnings are given as the job's warnings too.
     SaveAllResult saveAll(QList<Appliance> records, const SiteDetails& site,
                           const ReportContext& context, const QString& folder,
                           const ReportGenerators& generators, const SaveAllProgress& progress = {},
-                          const QSet<ReportKind>& only = {},
-                          const SaveAllWritten& written = {}) const;
+                          const QSet<ReportKind>& only = {}, const SaveAllWritten& written = {});
 
 private:
     void warn(const QString& warning);

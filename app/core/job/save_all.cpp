@@ -3,10 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "core/locations/location_order.h"
@@ -120,6 +123,7 @@ struct Job {
     ReportKind kind;
     QList<Appliance> records;
     QString file;              // the report as its generator wrote it
+    QString staged;            // its copy in the working folder, under its Save ALL name
     std::exception_ptr error;  // or why it was not written
     bool skipped = false;      // nothing selected for it
 };
@@ -146,6 +150,75 @@ void runJob(Job& job, const ReportGenerators& generators, const SiteDetails& sit
     job.records.clear();  // its memory is not needed any more
 }
 
+std::filesystem::path nativePath(const QString& path) {
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+// Moves a file over whatever file is at `to`, in one step: `to` is the earlier file or the new
+// one, never a part of either. Both are in the same folder tree, so this is a rename.
+void moveReplacing(const QString& from, const QString& to) {
+    std::error_code error;
+    std::filesystem::rename(nativePath(from), nativePath(to), error);
+    if (error) {
+        throw Error(to, QStringLiteral("could not be put in place (%1)")
+                            .arg(QString::fromLocal8Bit(error.message().c_str())));
+    }
+}
+
+bool sameContent(const QString& a, const QString& b) {
+    const QFileInfo first(a);
+    if (!first.isFile() || first.size() != QFileInfo(b).size()) return false;
+    QFile one(a);
+    QFile other(b);
+    if (!one.open(QIODevice::ReadOnly) || !other.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 chunk = 1 << 20;
+    while (!one.atEnd()) {
+        if (one.read(chunk) != other.read(chunk)) return false;
+    }
+    return other.atEnd();
+}
+
+// The files of a finished run, moved from the working folder into the job folder. Every file
+// they replace is first moved aside into the working folder, so that when one cannot be put in
+// place, those already placed are taken back out and the earlier files return: the job folder
+// has either all of the new files or, beside them, the earlier ones as they were.
+void placeAll(const QList<std::pair<QString, QString>>& moves, QTemporaryDir& work) {
+    QList<std::pair<QString, QString>> asideMoves;  // earlier file, where it waits
+    QStringList placed;
+    auto undo = [&] {
+        for (const QString& target : placed) QFile::remove(target);
+        for (const auto& [target, aside] : asideMoves) {
+            try {
+                moveReplacing(aside, target);
+            } catch (const Error&) {
+                // Still whole in the working folder, which is kept for it.
+                work.setAutoRemove(false);
+            }
+        }
+    };
+    try {
+        for (const auto& [from, target] : moves) {
+            // Only a file is moved aside: anything else in the way fails the move below.
+            const QFileInfo earlier(target);
+            if (!earlier.isFile() && !earlier.isSymLink()) continue;
+            const QString aside = work.filePath(QString::number(asideMoves.size()));
+            moveReplacing(target, aside);
+            asideMoves.append({target, aside});
+        }
+        for (const auto& [from, target] : moves) {
+            moveReplacing(from, target);
+            placed.append(target);
+        }
+    } catch (...) {
+        undo();
+        throw;
+    }
+}
+
 }  // namespace
 
 SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
@@ -166,10 +239,10 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
     jobs.reserve(7);
     for (ReportKind kind : {ReportKind::Register, ReportKind::Totals, ReportKind::Fails,
                             ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
-        if (wanted(kind)) jobs.push_back(Job{kind, {}, {}, {}});
+        if (wanted(kind)) jobs.push_back(Job{kind, {}, {}, {}, {}});
     }
     if (only.contains(ReportKind::RetestDue))
-        jobs.push_back(Job{ReportKind::RetestDue, {}, {}, {}});
+        jobs.push_back(Job{ReportKind::RetestDue, {}, {}, {}, {}});
 
     // "k of n" needs n, which is known once every report's selection is made and the job
     // folder is there; a failed folder gives no count (and fails the job).
@@ -186,22 +259,17 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
         folderFailed = folderFailed || failed;
         if (--toCount == 0) countPromise.set_value(folderFailed ? 0 : counted);
     };
-    auto run = [&](Job& job) {
-        runJob(job, generators, site, context);
-        if (job.error) return;
-        const int n = count.get();
-        std::lock_guard<std::mutex> lock(progressLock);
-        ++done;
-        // No count: the job folder failed, and the job with it.
-        if (progress && n > 0) progress(done, n, reportButtonLabel(job.kind));
-    };
 
     SaveAllResult result;
     QString stamp;
     QString dataCopy;
+    QString stagedData;
     bool madeFolder = false;
-    bool madeDataCopy = false;
     std::exception_ptr folderError;
+    // Nothing goes into the job folder before every file of the run is made: they are made in
+    // a working folder inside it (so that putting them in place is a rename) and moved in at
+    // the end, or not at all.
+    std::optional<QTemporaryDir> work;
     // Each report picks its records itself: the Register and Totals take the whole list, the
     // others what is selected from it, and a report with nothing selected is skipped.
     // The other reports start once the folder is there (not waiting for the data copy), and
@@ -217,17 +285,46 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             madeFolder = !QFileInfo::exists(result.jobFolder);
             fileio::createFolder(result.jobFolder,
                                  QStringLiteral("the folder could not be created"));
+            work.emplace(result.jobFolder + QStringLiteral("/.saving-XXXXXX"));
+            if (!work->isValid()) {
+                throw Error(work->path(), QStringLiteral("no working folder could be made (%1)")
+                                              .arg(work->errorString()));
+            }
             folderMade.set_value(true);
             folderSaid = true;
-            dataCopy = result.jobFolder + QLatin1Char('/') + safeSite + QStringLiteral(" - Data_") +
-                       stamp + QStringLiteral(".csv");
-            madeDataCopy = !QFileInfo::exists(dataCopy);
-            fileio::copyReplacing(csvPath, dataCopy);
+            const QString dataName =
+                safeSite + QStringLiteral(" - Data_") + stamp + QStringLiteral(".csv");
+            dataCopy = result.jobFolder + QLatin1Char('/') + dataName;
+            stagedData = work->filePath(dataName);
+            fileio::copyReplacing(csvPath, stagedData);
         } catch (...) {
             folderError = std::current_exception();
             if (!folderSaid) folderMade.set_value(false);
         }
         countOne(false, bool(folderError));
+    };
+    // A written report is copied into the working folder at once, on its own lane.
+    auto stage = [&](Job& job) {
+        std::shared_future<bool> there = folderThere;
+        if (!there.get()) return;  // the job fails with its folder
+        try {
+            context.cancel.throwIfCancelled();
+            job.staged = work->filePath(saveAllFileName(job.kind, safeSite, stamp));
+            fileio::copyReplacing(job.file, job.staged);
+        } catch (...) {
+            job.error = std::current_exception();
+        }
+    };
+    auto run = [&](Job& job) {
+        runJob(job, generators, site, context);
+        if (!job.error) stage(job);
+        if (job.error) return;
+        std::shared_future<int> total = count;
+        const int n = total.get();
+        std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        // No count: the job folder failed, and the job with it.
+        if (progress && n > 0) progress(done, n, reportButtonLabel(job.kind));
     };
     auto select = [&](Job& job) {
         const bool whole = job.kind == ReportKind::Register || job.kind == ReportKind::Totals ||
@@ -258,7 +355,8 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             // Every selection is made before the first report, as each report waits for the
             // count once it is written.
             for (Job* job : others) select(*job);
-            if (!folderThere.get()) return;
+            std::shared_future<bool> there = folderThere;
+            if (!there.get()) return;
             for (Job* job : others) {
                 if (job->skipped) continue;
                 run(*job);
@@ -266,31 +364,74 @@ SaveAllResult saveAllReports(QList<Appliance> records, const QString& csvPath,
             }
         }
     });
+    // Stopped or failed: the working files go, and a job folder this run made with them; files
+    // that were there before stay as they were.
+    auto takeBack = [&] {
+        if (work && work->autoRemove()) work->remove();
+        if (madeFolder && !result.jobFolder.isEmpty()) QDir(result.jobFolder).removeRecursively();
+    };
     if (context.cancel.isCancelled()) {
-        // Stopped: what this run made is taken away again, and files it replaced stay whole.
         for (const Job& job : jobs) {
             if (!job.file.isEmpty()) QFile::remove(job.file);
         }
-        if (madeFolder) {
-            QDir(result.jobFolder).removeRecursively();
-        } else if (madeDataCopy) {
-            QFile::remove(dataCopy);
-        }
+        takeBack();
         throw Cancelled();
     }
-    if (folderError) std::rethrow_exception(folderError);
+    if (folderError) {
+        takeBack();
+        std::rethrow_exception(folderError);
+    }
+    for (const Job& job : jobs) {
+        if (job.error) {
+            takeBack();
+            std::rethrow_exception(job.error);
+        }
+    }
+
+    // Every file is made: into the job folder in Save ALL order.
+    QList<std::pair<QString, QString>> moves{{stagedData, dataCopy}};
     result.files.append(dataCopy);
-    if (written) written(dataCopy);
-    // Into the job folder in Save ALL order, up to the first report that failed.
+    QSet<ReportKind> writtenKinds;
     for (const Job& job : jobs) {
         if (job.skipped) continue;
-        if (job.error) std::rethrow_exception(job.error);
-        if (job.file.isEmpty()) continue;  // not reached after an earlier failure
-        QString target =
+        const QString target =
             result.jobFolder + QLatin1Char('/') + saveAllFileName(job.kind, safeSite, stamp);
-        fileio::copyReplacing(job.file, target);
+        moves.append({job.staged, target});
         result.files.append(target);
-        if (written) written(target);
+        writtenKinds.insert(job.kind);
+    }
+
+    // A report of an earlier save that this one does not replace would tell another story than
+    // the data beside it: one of a kind this data has nothing for always, one not asked for
+    // this time when the earlier data copy differs from this one. It is the user's file, so it
+    // is named, not removed.
+    std::optional<bool> sameData;
+    for (ReportKind kind :
+         {ReportKind::Register, ReportKind::Totals, ReportKind::Fails, ReportKind::Rcd,
+          ReportKind::Microwave, ReportKind::Emergency, ReportKind::RetestDue}) {
+        if (writtenKinds.contains(kind)) continue;
+        const QString earlier =
+            result.jobFolder + QLatin1Char('/') + saveAllFileName(kind, safeSite, stamp);
+        if (!QFileInfo(earlier).isFile()) continue;
+        const bool asked = kind == ReportKind::RetestDue ? only.contains(kind) : wanted(kind);
+        if (!asked) {
+            if (!sameData) sameData = sameContent(dataCopy, stagedData);
+            if (*sameData) continue;
+        }
+        result.warnings.append(earlier +
+                               QStringLiteral(": was left from an earlier save; it is not from "
+                                              "this data"));
+    }
+
+    try {
+        placeAll(moves, *work);
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    work->remove();
+    if (written) {
+        for (const QString& file : result.files) written(file);
     }
     return result;
 }
