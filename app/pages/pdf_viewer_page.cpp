@@ -56,6 +56,12 @@ PdfViewerPage::PdfViewerPage(const QString& path, PreviewNames names, QWidget* p
       _failure(new QLabel(this)) {
     setObjectName(QStringLiteral("PdfViewerPage"));
     theme::whitePage(this);
+    // Going back stops a print that runs (the screen takes its work with it): say so, or the
+    // user would look for pages that never come.
+    setLeaveCheck(this, [this] {
+        if (_printing) tellPrintStopped();
+        return true;
+    });
     _failure->setAlignment(Qt::AlignCenter);
     _failure->setWordWrap(true);
     _failure->setFont(theme::font(16));
@@ -221,8 +227,9 @@ void PdfViewerPage::print() {
     _print->setEnabled(false);
     _status->setText(QStringLiteral("Printing…"));
     _status->show();
-    const QString where =
-        printer->outputFileName().isEmpty() ? printer->printerName() : printer->outputFileName();
+    _printingToFile = !printer->outputFileName().isEmpty();
+    _printTarget = _printingToFile ? printer->outputFileName() : printer->printerName();
+    const QString where = _printTarget;
     runInBackground<int>(
         this,
         std::function<int(const TaskProgress&, const CancelToken&)>(
@@ -255,6 +262,14 @@ void PdfViewerPage::print() {
             _status->setText(label + QStringLiteral("…"));
             _status->setAccessibleName(label);
         });
+}
+
+void PdfViewerPage::tellPrintStopped() {
+    showMessage(this, _printingToFile
+                          ? QStringLiteral("Printing stopped. %1 was removed, as it would hold "
+                                           "only part of the report.")
+                                .arg(_printTarget)
+                          : QStringLiteral("Printing on %1 stopped.").arg(_printTarget));
 }
 
 void PdfViewerPage::saveCopy() {

@@ -61,7 +61,9 @@ public:
     void zoomIn();
     void zoomOut();
     void fitWidth();
-    /// Asks for a printer and prints the chosen pages off the interface thread.
+    /// Asks for a printer and prints the chosen pages off the interface thread. Leaving the
+    /// screen stops the print: the job is aborted, a file printed to is removed, and the
+    /// window says so.
     void print();
     /// Asks where to and copies the file there.
     void saveCopy();
@@ -75,6 +77,7 @@ private:
     void zoomBy(qreal factor);
     void showPagePosition();
     void showElsewhere();
+    void tellPrintStopped();
 
     QString _path;
     PreviewNames _names;
@@ -86,6 +89,9 @@ private:
     QLabel* _status = nullptr;
     QPushButton* _print = nullptr;
     QPushButton* _copy = nullptr;
+    /// Where the running print goes: the printer's name, or the file printed to.
+    QString _printTarget;
+    bool _printingToFile = false;
     bool _printing = false;
     bool _copying = false;
     bool _shownElsewhere = false;

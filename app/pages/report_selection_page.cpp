@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/job/save_all.h"
@@ -298,15 +299,47 @@ void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QStri
     setButtonBusy(_saveAll, false);
     _progressText->hide();
     _progress->hide();
-    if (!error.isEmpty()) {
-        showMessage(this, QStringLiteral("Could not save all reports. ") + error,
-                    MessageBar::Kind::Error);
+    _untoldOutcome = SaveAllOutcome{jobFolder, error};
+    if (isShownScreen(this)) {
+        _tellSaveAllOutcome(/*goHome=*/true);
         return;
     }
-    if (!isShownScreen(this)) return;
+    // A preview (or the data check) opened while the save ran is on top: the outcome is told
+    // there now, and once more when the user is back here, as going back puts the message
+    // away with the screen it was shown on.
+    if (Navigator* navigator = Navigator::of(this)) _showSaveAllOutcome(navigator, *_untoldOutcome);
+}
+
+void ReportSelectionPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Shown again as the screen above it goes: the navigator puts that screen's messages away
+    // first, so the outcome is told once this screen is the one on top.
+    if (_untoldOutcome) {
+        QTimer::singleShot(0, this, [this] {
+            if (_untoldOutcome && isShownScreen(this)) _tellSaveAllOutcome(/*goHome=*/false);
+        });
+    }
+}
+
+void ReportSelectionPage::_tellSaveAllOutcome(bool goHome) {
+    const SaveAllOutcome outcome = *_untoldOutcome;
+    _untoldOutcome.reset();
     Navigator* navigator = Navigator::of(this);
-    navigator->goHome();
+    if (!navigator) return;
+    // Ended on the screen that started it, the job is done: home, with the message. A user
+    // who came back here from a preview came back to choose a report: the screen stays.
+    if (goHome && outcome.error.isEmpty()) navigator->goHome();
+    _showSaveAllOutcome(navigator, outcome);
+}
+
+void ReportSelectionPage::_showSaveAllOutcome(Navigator* navigator, const SaveAllOutcome& outcome) {
+    if (!outcome.error.isEmpty()) {
+        navigator->showMessage(QStringLiteral("Could not save all reports. ") + outcome.error,
+                               MessageBar::Kind::Error);
+        return;
+    }
     // The message stays until the user goes on, with a way to the files just written.
+    const QString jobFolder = outcome.jobFolder;
     MessageAction open{QStringLiteral("Open folder"), [navigator, jobFolder] {
                            if (!platform::openFolder(jobFolder)) {
                                navigator->showMessage(

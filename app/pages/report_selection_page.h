@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "core/job/job.h"
@@ -18,12 +19,16 @@ class QVBoxLayout;
 
 namespace qr {
 
+class Navigator;
+
 /// The last step of a job: one button per report that has something to print, each writing
 /// its report and opening it in the preview, and "Save ALL Reports", which writes every report
 /// and a copy of the data into one dated folder and returns to the home screen.
 ///
-/// Reading the CSV, writing a report and Save ALL run off the interface thread; their result
-/// is used only while this screen is still the one shown.
+/// Reading the CSV, writing a report and Save ALL run off the interface thread; a report
+/// opens only while this screen is still the one shown. The end of a Save ALL is always told:
+/// when it ends while a preview opened meanwhile is shown, the message appears there, and
+/// again once the user comes back to this screen, which stays.
 class ReportSelectionPage : public QWidget {
     Q_OBJECT
 public:
@@ -57,7 +62,16 @@ public:
     /// Asked before the screen is left: during Save ALL, "Stop saving?"; true when it may go.
     bool mayLeave();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    /// How a Save ALL ended: the job folder written, or why it failed.
+    struct SaveAllOutcome {
+        QString jobFolder;
+        QString error;
+    };
+    static void _showSaveAllOutcome(Navigator* navigator, const SaveAllOutcome& outcome);
     void _loadAppliances();
     void _showReports(const QList<Appliance>& records);
     void _showLoadFailure(const QString& message);
@@ -65,6 +79,7 @@ private:
     void _showProgress(int index, int count, const QString& label);
     void _saveAllFinished(const QString& jobFolder, const QString& error);
     void _askFolderAndSaveAll();
+    void _tellSaveAllOutcome(bool goHome);
 
     job::SharedJob _job;
     ReportGenerators _generators;
@@ -74,6 +89,8 @@ private:
     bool _savingAll = false;
     bool _saveAllWhenLoaded = false;
     QString _loadError;
+    /// The end of a Save ALL not yet told on this screen.
+    std::optional<SaveAllOutcome> _untoldOutcome;
     QList<Appliance> _records;
     SiteDetails _site;
     QWidget* _reportArea;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 
 #include "core/records/report_context.h"
+#include "platform/cancel.h"
+#include "platform/errors.h"
 #include "reports/appliance_register_report.h"
 #include "reports/layout/painter_canvas.h"
 #include "reports/written_reports.h"
@@ -204,6 +207,48 @@ TEST_F(PaintedPagesTest, PrintingToAFileWritesTheChosenPagesAsText) {
     EXPECT_EQ(words(sheets[0]), words(original[1]));
     EXPECT_EQ(words(sheets[1]), words(original[0]));
     EXPECT_TRUE(sheets[1].contains(QStringLiteral("Kettle 北京 Łukasz")));
+}
+
+// A print that stops after it began, told to by the user or by a failure, is aborted: the file
+// printed to is removed, not left with its first pages as if it held the report.
+TEST_F(PaintedPagesTest, APrintStoppedPartWayLeavesNoFile) {
+    QString written;
+    auto pages = writeRegister(&written);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_GE(pages->pageCount(), 2);
+    struct Case {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Case cases[] = {
+        {"stopped", [] { throw Cancelled(); }},
+        {"failed", [] { throw Error(QStringLiteral("fonts"), QStringLiteral("unreadable")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPrinter printer(QPrinter::HighResolution);
+        const QString out = tempPath(QStringLiteral("printed %1.pdf").arg(c.name));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        bool opened = false;
+        EXPECT_ANY_THROW(printPages(*pages, printer, {0, 1}, [&](int, int) {
+            opened = QFileInfo::exists(out);
+            c.stop();
+        }));
+        EXPECT_TRUE(opened) << "the print had begun its file";
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    // A printer that cannot start says so, naming where it prints to.
+    QPrinter printer(QPrinter::HighResolution);
+    const QString nowhere = tempPath(QStringLiteral("no such folder/printed.pdf"));
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(nowhere);
+    try {
+        printPages(*pages, printer, {0});
+        ADD_FAILURE() << "printed into a folder that does not exist";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), nowhere + QStringLiteral(": the printer could not be started"));
+    }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "pages/pdf_viewer_page.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <atomic>
 
 #include "reports/appliance_register_report.h"
@@ -285,6 +287,51 @@ TEST_F(PdfViewerPageTest, ACancelledPrintDialogPrintsNothing) {
     EXPECT_FALSE(page->isPrinting());
     EXPECT_EQ(_printDialog->opened.size(), 1);
     EXPECT_EQ(message(), QString());
+}
+
+// Going back while a long report prints to a file stops the print: the job is aborted, the
+// part printed is removed rather than left where the user asked for the whole report, and
+// the window says so.
+TEST_F(PdfViewerPageTest, BackWhilePrintingToAFileStopsAndLeavesNoFile) {
+    PdfViewerPage* page = open(keptRegister(20000));
+    ASSERT_GT(page->pageCount(), 400);
+    const QString out = tempPath(QStringLiteral("printed.pdf"));
+    _printDialog->answers.push_back([out](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(out);
+        return true;
+    });
+    click(QStringLiteral("Print"));
+    ASSERT_TRUE(page->isPrinting());
+    // Some pages are in the file when the user goes back.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(out).size() > 0; }, 20000));
+    ASSERT_TRUE(page->isPrinting()) << "printed whole before Back could stop it";
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(navigator()->depth(), 1);
+    EXPECT_EQ(message(), QStringLiteral("Printing stopped. %1 was removed, as it would hold only "
+                                        "part of the report.")
+                             .arg(out));
+    // Events run meanwhile: the screen is deleted, and its print stopped, as the window goes
+    // back.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 60000));
+    EXPECT_FALSE(QFileInfo::exists(out));
+}
+
+// A print that fails says so and why, and the screen prints again afterwards.
+TEST_F(PdfViewerPageTest, APrintThatCannotStartIsReported) {
+    PdfViewerPage* page = open(keptRegister(60));
+    const QString nowhere = tempPath(QStringLiteral("no such folder/printed.pdf"));
+    _printDialog->answers.push_back([nowhere](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(nowhere);
+        return true;
+    });
+    click(QStringLiteral("Print"));
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isPrinting(); }, 20000));
+    EXPECT_EQ(message(),
+              QStringLiteral("Could not print. %1: the printer could not be started").arg(nowhere));
+    EXPECT_TRUE(button(QStringLiteral("Print"))->isEnabled());
 }
 
 TEST_F(PdfViewerPageTest, SaveACopyOffersTheJobsNameAndWritesTheWholeFile) {

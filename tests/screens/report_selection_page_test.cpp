@@ -6,8 +6,12 @@
 #include <QMessageBox>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 
 #include "pages/pdf_viewer_page.h"
+#include "platform/errors.h"
+#include "reports/report_generators.h"
 #include "screen_test.h"
 #include "stopping_reports.h"
 #include "widgets/background_task.h"
@@ -273,6 +277,77 @@ TEST_F(ReportSelectionPageTest, SaveAllPressedWhileReadingAsksForTheFolderOnceRe
     EXPECT_FALSE(page->isLoading()) << "the folder is asked for after the CSV was read";
     ASSERT_TRUE(waitForTop(QStringLiteral("HomePage")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Depot - 2024-03-05")));
+}
+
+// The report buttons stay pressable while Save ALL runs. A save that ends while the preview
+// opened meanwhile is shown is told on the preview, its "Open folder" working, and again on
+// Select Report when the user goes back, which stays for the next report to be chosen.
+TEST_F(ReportSelectionPageTest, ASaveAllThatEndsUnderAPreviewIsToldThereAndOnComingBack) {
+    struct Case {
+        const char* name;
+        bool fails;
+    };
+    for (const Case& c : {Case{"saved", false}, Case{"failed", true}}) {
+        SCOPED_TRACE(c.name);
+        setSiteName(QStringLiteral("S"));
+        // The Save ALL's Register waits for the test's word (the preview's does not).
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        ReportGenerators gated = reportGenerators();
+        gated[ReportKind::Register] =
+            [release, fails = c.fails, real = gated[ReportKind::Register]](
+                QList<Appliance>& records, const SiteDetails& site, const ReportContext& context) {
+                if (context.keepPages) return real(records, site, context);
+                while (!*release) QThread::msleep(5);
+                if (fails)
+                    throw Error(QStringLiteral("/disk/Register.pdf"), QStringLiteral("full"));
+                return real(records, site, context);
+            };
+        const QString csv = file(QStringLiteral("job_corrected.csv"),
+                                 kHeader + "1,05/03/2024,A,R,Kettle,Fail,,,,\n");
+        auto* page = new ReportSelectionPage(job::Job::fromCorrected(csv), gated);
+        navigator()->push(page);
+        ASSERT_TRUE(waitLoaded(page));
+        const QString out = tempPath(QStringLiteral("out %1").arg(c.name));
+        ASSERT_TRUE(QDir().mkpath(out));
+        _dialogs->folderAnswers.push_back(out);
+        click(QStringLiteral("Save ALL Reports"));
+        ASSERT_TRUE(page->isSavingAll());
+        click(QStringLiteral("Fails Report"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("PdfViewerPage"), 10000));
+        *release = true;
+        ASSERT_TRUE(QTest::qWaitFor([page] { return !page->isSavingAll(); }, 20000));
+
+        const QString told = c.fails ? QStringLiteral(
+                                           "Could not save all reports. "
+                                           "/disk/Register.pdf: Appliance Register: full")
+                                     : QStringLiteral("All reports saved in ") + out +
+                                           QStringLiteral("/S - 2024-03-05");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message() == told; }, 2000))
+            << message().toStdString();
+        EXPECT_EQ(navigator()->top()->objectName(), QStringLiteral("PdfViewerPage"));
+        QPushButton* open = navigator()->messageBar()->actionButton();
+        EXPECT_EQ(open->isVisible(), !c.fails);
+        if (!c.fails) {
+            QTest::mouseClick(open, Qt::LeftButton);
+            EXPECT_EQ(_openedFolders.value(0), out + QStringLiteral("/S - 2024-03-05"));
+        }
+
+        click(QStringLiteral("Back"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return message() == told; }, 2000))
+            << message().toStdString();
+        EXPECT_EQ(navigator()->top(), page);
+        EXPECT_EQ(navigator()->messageBar()->actionButton()->isVisible(), !c.fails);
+        // Told once: the next preview and the way back say nothing of it again.
+        click(QStringLiteral("Fails Report"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("PdfViewerPage"), 10000));
+        click(QStringLiteral("Back"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+        QTest::qWait(50);
+        EXPECT_EQ(message(), QString());
+        navigator()->goHome();
+        _openedFolders.clear();
+    }
 }
 
 class StoppingSaveAllTest : public ReportSelectionPageTest {

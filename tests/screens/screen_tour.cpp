@@ -249,7 +249,7 @@ void tourPicker(QWidget* window, qr::Navigator* navigator, const QString& out, c
 }
 
 // The job screens: preview, location editor (one room renamed), report selection, a report
-// in the preview, Save ALL while it writes, and home after it.
+// in the preview, a Save ALL told on the preview, Save ALL while it writes, and home after it.
 void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, const QString& csv) {
     navigator->pushNamed(QStringLiteral("/csv_preview"), QStringList{csv});
     auto* preview = qobject_cast<qr::CsvPreviewPage*>(navigator->top());
@@ -296,7 +296,14 @@ void tourJob(QWidget* window, qr::Navigator* navigator, const QString& out, cons
     (void)waitForTop(navigator, "PdfViewerPage");
     QTest::qWait(800);
     save(window, out, QStringLiteral("report_preview"));
+    // A Save ALL that ends while the preview is shown (the user opened it while the save ran):
+    // told on the preview, and again back on Select Report.
+    selection->saveAllReports();
+    (void)QTest::qWaitFor([&] { return !selection->isSavingAll(); }, 120000);
+    save(window, out, QStringLiteral("save_all_told_on_preview"));
     navigator->pop();
+    save(window, out, QStringLiteral("save_all_told_back"));
+    navigator->messageBar()->dismissSticky();
     clickNamed(navigator, QStringLiteral("Save ALL Reports"));
     QTest::qWait(300);
     grabTo(window, out, QStringLiteral("save_all_progress"));
