@@ -250,11 +250,11 @@ void ReportSelectionPage::_askFolderAndSaveAll() {
                     const TaskProgress& progress, const CancelToken& cancel) {
         ReportContext context = ReportContext::fromStore();
         context.cancel = cancel;
-        return job->saveAll(records, site, context, folder, generators, progress).jobFolder;
+        return job->saveAll(records, site, context, folder, generators, progress);
     };
-    _saveAllTask = runInBackground<QString>(
-        this, std::function<QString(const TaskProgress&, const CancelToken&)>(save),
-        [this](TaskOutcome<QString> outcome) {
+    _saveAllTask = runInBackground<SaveAllResult>(
+        this, std::function<SaveAllResult(const TaskProgress&, const CancelToken&)>(save),
+        [this](TaskOutcome<SaveAllResult> outcome) {
             if (outcome.cancelled) {
                 _savingAll = false;
                 setButtonBusy(_saveAll, false);
@@ -262,7 +262,7 @@ void ReportSelectionPage::_askFolderAndSaveAll() {
                 _progress->hide();
                 return;
             }
-            _saveAllFinished(outcome.value.value_or(QString()), outcome.error);
+            _saveAllFinished(outcome.value.value_or(SaveAllResult()), outcome.error);
         },
         [this](int index, int count, const QString& label) { _showProgress(index, count, label); });
 }
@@ -294,12 +294,12 @@ void ReportSelectionPage::_showProgress(int done, int count, const QString& labe
     _progressText->setAccessibleName(text);
 }
 
-void ReportSelectionPage::_saveAllFinished(const QString& jobFolder, const QString& error) {
+void ReportSelectionPage::_saveAllFinished(const SaveAllResult& result, const QString& error) {
     _savingAll = false;
     setButtonBusy(_saveAll, false);
     _progressText->hide();
     _progress->hide();
-    _untoldOutcome = SaveAllOutcome{jobFolder, error};
+    _untoldOutcome = SaveAllOutcome{result.jobFolder, error, result.warnings};
     if (isShownScreen(this)) {
         _tellSaveAllOutcome(/*goHome=*/true);
         return;
@@ -349,8 +349,12 @@ void ReportSelectionPage::_showSaveAllOutcome(Navigator* navigator, const SaveAl
                                    MessageBar::Kind::Error);
                            }
                        }};
-    navigator->showMessage(QStringLiteral("All reports saved in ") + jobFolder,
-                           MessageBar::Kind::Info, open);
+    // Reports an earlier save left in the folder, not from this data, are named with it.
+    QStringList lines{QStringLiteral("All reports saved in ") + jobFolder};
+    lines.append(outcome.warnings);
+    navigator->showMessage(
+        lines.join(QLatin1Char('\n')),
+        outcome.warnings.isEmpty() ? MessageBar::Kind::Info : MessageBar::Kind::Warning, open);
 }
 
 }  // namespace qr

@@ -70,6 +70,7 @@ private:
     struct SaveAllOutcome {
         QString jobFolder;
         QString error;
+        QStringList warnings;
     };
     static void _showSaveAllOutcome(Navigator* navigator, const SaveAllOutcome& outcome);
     void _loadAppliances();
@@ -77,7 +78,7 @@ private:
     void _showLoadFailure(const QString& message);
     QPushButton* addReportButton(const QString& label, ReportKind kind);
     void _showProgress(int index, int count, const QString& label);
-    void _saveAllFinished(const QString& jobFolder, const QString& error);
+    void _saveAllFinished(const SaveAllResult& result, const QString& error);
     void _askFolderAndSaveAll();
     void _tellSaveAllOutcome(bool goHome);
 

@@ -179,6 +179,27 @@ TEST_F(ReportSelectionPageTest, SaveAllWritesTheJobFolderAndGoesHome) {
     EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job);
 }
 
+TEST_F(ReportSelectionPageTest, AReportLeftFromAnEarlierSaveIsNamedWithTheSavedMessage) {
+    setSiteName(QStringLiteral("Depot"));
+    const QString folder = tempPath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString job = folder + QStringLiteral("/Depot - 2024-04-01");
+    const QString fails = job + QStringLiteral("/Depot - Fails_Report_2024-04-01.pdf");
+    // The kettle failed at the first save; corrected to a pass, the second has no fails.
+    for (const char* result : {"Fail", "Pass"}) {
+        ReportSelectionPage* page =
+            open(QByteArray("1,2024-04-01,A,R,Kettle,") + result + ",,,,\n");
+        ASSERT_TRUE(waitLoaded(page));
+        _dialogs->folderAnswers.push_back(folder);
+        click(QStringLiteral("Save ALL Reports"));
+        ASSERT_TRUE(waitForTop(QStringLiteral("HomePage"), 20000));
+    }
+    EXPECT_TRUE(QFileInfo::exists(fails)) << "the earlier report is the user's to remove";
+    EXPECT_EQ(message(), QStringLiteral("All reports saved in ") + job + QLatin1Char('\n') + fails +
+                             QStringLiteral(": was left from an earlier save; it is not from "
+                                            "this data"));
+}
+
 TEST_F(ReportSelectionPageTest, TheSavedMessageOpensTheFolderAndStaysUntilTheUserGoesOn) {
     setSiteName(QStringLiteral("Depot"));
     ReportSelectionPage* page = open("1,05/03/2024,A,R,Kettle,Pass,,,,\n");
