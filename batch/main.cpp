@@ -94,6 +94,11 @@ int main(int argc, char** argv) {
                                  QStringLiteral("CSV..."));
 
     if (!parser.parse(QCoreApplication::arguments())) return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        // The help with Qt's own options too; only process() prints that, and it ends the
+        // program with exit code 0 once it has.
+        parser.process(app);
+    }
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qUtf8Printable(parser.helpText()), stdout);
         return 0;

@@ -405,6 +405,12 @@ TEST_F(BatchCommandTest, HelpAndVersion) {
     Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--out <DIR>")) << help.out.toStdString();
+    // --help lists --help-all, which prints the same options and Qt's own, and runs no job.
+    EXPECT_TRUE(help.out.contains("--help-all")) << help.out.toStdString();
+    Outcome all = run({"--help-all"});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains("--out <DIR>")) << all.out.toStdString();
+    EXPECT_TRUE(all.err.isEmpty()) << all.err.toStdString();
     Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), "quorvane_batch 4.1.0");
