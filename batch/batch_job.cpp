@@ -84,6 +84,9 @@ struct Logo {
 
 Logo logoForRun(const BatchOptions& o) {
     if (o.logoFile) {
+        if (std::optional<QString> problem = job::whyNotARegularFile(*o.logoFile)) {
+            throw Error(*o.logoFile, *problem);
+        }
         std::optional<QByteArray> bytes = fileio::readIfExists(*o.logoFile);
         if (!bytes) throw Error(*o.logoFile, QStringLiteral("does not exist"));
         return {*o.logoFile, checkedLogo(*o.logoFile, std::move(bytes))};

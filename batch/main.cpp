@@ -2,10 +2,13 @@
 // job folder with the data copy and every applicable report, from the command line.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 #include "batch_job.h"
@@ -30,6 +33,61 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
     }
 }
 
+#ifndef Q_OS_WIN
+// The argument as it can be shown: valid UTF-8 as it is, every other byte as "\xE9"; empty
+// when the whole argument is UTF-8 text.
+QString notUtf8Shown(const QByteArray& bytes) {
+    QByteArray shown;
+    bool bad = false;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype length = lead < 0x80           ? 1
+                                 : (lead >> 5) == 0x6  ? 2
+                                 : (lead >> 4) == 0xE  ? 3
+                                 : (lead >> 3) == 0x1E ? 4
+                                                       : 0;
+        bool valid = length > 0 && i + length <= bytes.size();
+        for (qsizetype k = 1; valid && k < length; ++k) {
+            valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        }
+        if (valid && length > 1) {
+            // Overlong forms and surrogates are not UTF-8 either; the decoder says so.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString c = decoder(bytes.mid(i, length));
+            valid = !decoder.hasError();
+        }
+        if (valid) {
+            shown.append(bytes.mid(i, length));
+            i += length;
+        } else {
+            shown.append("\\x" + QByteArray::number(lead, 16).toUpper());
+            bad = true;
+            ++i;
+        }
+    }
+    return bad ? QString::fromUtf8(shown) : QString();
+}
+
+// Qt reads the arguments, and opens files by their names, as UTF-8 text: an argument in
+// another encoding (a file named on a Latin-1 system, a site name typed in one) would be read
+// with replacement marks and name another file or print wrong text, so it is refused.
+int refuseArgumentsNotUtf8(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QString shown = notUtf8Shown(QByteArray(argv[i]));
+        if (shown.isEmpty()) continue;
+        if (::access(argv[i], F_OK) == 0) {
+            std::fprintf(stderr,
+                         "quorvane_batch: %s: its name is not UTF-8 text, and this program "
+                         "opens files by UTF-8 names only; rename it\n",
+                         qUtf8Printable(shown));
+            return 1;
+        }
+        return usageError(QStringLiteral("'%1' is not UTF-8 text").arg(shown));
+    }
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,6 +98,9 @@ int main(int argc, char** argv) {
 #endif
     qInstallMessageHandler(quietMessages);
     QCoreApplication app(argc, argv);
+#ifndef Q_OS_WIN
+    if (int refused = refuseArgumentsNotUtf8(argc, argv)) return refused;
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("quorvane_batch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QR_VERSION));
 

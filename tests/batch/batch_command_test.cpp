@@ -1,5 +1,6 @@
 // The batch command end to end, as a separate process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,6 +99,10 @@ TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
 TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
     testing::writeFile(tempPath("not-an-image.png"), "this is text");
     testing::writeFile(tempPath("plain-file"), "x");
+    const QString folder = tempPath("export.csv");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = tempPath("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case {
         QStringList args;
         int exitCode;
@@ -117,6 +122,13 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         {{QStringLiteral(QR_SAMPLE_CSV)}, 2, "--out DIR is required"},
         {{"--out", out(), "--report", "nope", QStringLiteral(QR_SAMPLE_CSV)}, 2, "unknown report"},
         {{"--bogus"}, 2, "bogus"},
+        // What stands at the path is named as it is, never as missing.
+        {{"--out", out(), folder}, 1, folder + ": is a folder, not a file"},
+        {{"--out", out(), "/dev/null"}, 1, "/dev/null: is not a regular file"},
+        {{"--out", out(), fifo}, 1, fifo + ": is not a regular file"},
+        {{"--out", out(), "--logo", folder, QStringLiteral(QR_SAMPLE_CSV)},
+         1,
+         folder + ": is a folder, not a file"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);
@@ -399,6 +411,25 @@ TEST_F(BatchCommandTest, ColumnsAreMatchedAsRememberedOrByHand) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.startsWith("quorvane_batch: " + c.error)) << r.err.toStdString();
     }
+}
+
+// A file name that is not UTF-8 (from a Latin-1 system) cannot be opened by its name here: the
+// error says so rather than that the file does not exist.
+TEST_F(BatchCommandTest, FileNameNotUtf8IsNamedWithItsByte) {
+    QProcess process;
+    process.setWorkingDirectory(tempPath("."));
+    // QProcess hands its arguments on as UTF-8, so the shell makes the name's bytes (and removes
+    // the file, which the test's own folder could not name either).
+    process.start("sh", {"-c",
+                         "name=$(printf 'caf\\351.csv'); printf 'Test ID\\n1\\n' > \"$name\"; "
+                         "\"$0\" --out out \"$name\"; code=$?; rm \"$name\"; exit $code",
+                         QStringLiteral(QR_BATCH_EXE)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "quorvane_batch: caf\\xE9.csv: its name is not UTF-8 text, and this program "
+              "opens files by UTF-8 names only; rename it\n");
+    EXPECT_FALSE(QFileInfo::exists(tempPath("out")));
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {
