@@ -1,5 +1,6 @@
 #include "batch_job.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <utility>
 
@@ -106,9 +107,11 @@ void runBatchJob(const BatchOptions& options,
     // the job folder) go to a folder of their own, removed afterwards.
     QTemporaryDir work;
     if (!work.isValid()) {
-        throw Error(
-            work.path(),
-            QStringLiteral("no temporary folder could be made (%1)").arg(work.errorString()));
+        // The folder it was to be made in is the one the user can fix (or point TMPDIR away
+        // from).
+        throw Error(QDir::tempPath(),
+                    QStringLiteral("no temporary folder could be made in this folder (%1)")
+                        .arg(work.errorString()));
     }
     job::Job job(options.csvFiles, work.path());
     job.setWarningSink([&onWarning](const QString& text) {

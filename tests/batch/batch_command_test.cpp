@@ -432,6 +432,24 @@ TEST_F(BatchCommandTest, FileNameNotUtf8IsNamedWithItsByte) {
     EXPECT_FALSE(QFileInfo::exists(tempPath("out")));
 }
 
+// The working files cannot be made: the error names the folder they were to go in.
+TEST_F(BatchCommandTest, TemporaryFolderThatCannotBeUsedIsNamed) {
+    const QString notAFolder = tempPath("tmp-file");
+    testing::writeFile(notAFolder, "a file where TMPDIR should be a folder");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", notAFolder);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QR_BATCH_EXE), {"--out", out(), QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("quorvane_batch: " + notAFolder +
+                               ": no temporary folder could be made in this folder ("))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
 TEST_F(BatchCommandTest, HelpAndVersion) {
     Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
