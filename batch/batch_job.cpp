@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <utility>
 
 #include "core/job/job.h"
@@ -18,14 +19,20 @@
 
 namespace qr::batch {
 
+namespace {
+
+// The reports by the names --report knows them by.
+constexpr std::pair<const char*, ReportKind> kReportNames[] = {
+    {"register", ReportKind::Register},    {"totals", ReportKind::Totals},
+    {"fails", ReportKind::Fails},          {"rcd", ReportKind::Rcd},
+    {"microwave", ReportKind::Microwave},  {"emergency", ReportKind::Emergency},
+    {"retest-due", ReportKind::RetestDue},
+};
+
+}  // namespace
+
 std::optional<ReportKind> reportByName(const QString& name) {
-    static const std::pair<const char*, ReportKind> names[] = {
-        {"register", ReportKind::Register},    {"totals", ReportKind::Totals},
-        {"fails", ReportKind::Fails},          {"rcd", ReportKind::Rcd},
-        {"microwave", ReportKind::Microwave},  {"emergency", ReportKind::Emergency},
-        {"retest-due", ReportKind::RetestDue},
-    };
-    for (const auto& [text, kind] : names) {
+    for (const auto& [text, kind] : kReportNames) {
         if (name == QLatin1String(text)) return kind;
     }
     return std::nullopt;
@@ -98,6 +105,33 @@ Logo logoForRun(const BatchOptions& o) {
     return {stored, checkedLogo(stored, fileio::readIfExists(stored))};
 }
 
+// Why a report asked for by name lists nothing, for the reports that list a selection.
+QString nothingToList(ReportKind kind) {
+    switch (kind) {
+        case ReportKind::Fails:
+            return QStringLiteral("no item failed");
+        case ReportKind::Rcd:
+            return QStringLiteral("no item has an RCD test");
+        case ReportKind::Microwave:
+            return QStringLiteral("no item is a microwave oven tested for leakage");
+        case ReportKind::Emergency:
+            return QStringLiteral("no item is an emergency or exit light");
+        case ReportKind::Register:
+        case ReportKind::Totals:
+        case ReportKind::RetestDue:
+            break;
+    }
+    return QString();
+}
+
+// The name --report knows the report by.
+QString commandLineName(ReportKind kind) {
+    for (const auto& [text, k] : kReportNames) {
+        if (k == kind) return QLatin1String(text);
+    }
+    return QString();
+}
+
 }  // namespace
 
 void runBatchJob(const BatchOptions& options,
@@ -141,8 +175,26 @@ void runBatchJob(const BatchOptions& options,
     }
     if (options.strict && !findings.isEmpty()) throw FindingsStopRun(findings.size());
     job.acceptLocationsAsFound();
-    job.saveAll(job.records(), site, context, options.outDir, reportGenerators(), {},
+    QList<Appliance> records = job.records();
+    // A report asked for by name that Save ALL skips, as it has nothing to list, is said to
+    // be missing, so that a script does not look for it in vain.
+    QStringList notWritten;
+    for (ReportKind kind :
+         {ReportKind::Fails, ReportKind::Rcd, ReportKind::Microwave, ReportKind::Emergency}) {
+        if (!options.reports.contains(kind)) continue;
+        const bool any = std::any_of(records.cbegin(), records.cend(), [kind](const Appliance& a) {
+            return isSelectedFor(kind, a, true);
+        });
+        if (any) continue;
+        notWritten.append(
+            QStringLiteral("--report %1: the %2 was not written: %3")
+                .arg(commandLineName(kind), reportButtonLabel(kind), nothingToList(kind)));
+    }
+    job.saveAll(std::move(records), site, context, options.outDir, reportGenerators(), {},
                 options.reports, onWritten);
+    for (const QString& warning : notWritten) {
+        if (onWarning) onWarning(warning);
+    }
 }
 
 }  // namespace qr::batch

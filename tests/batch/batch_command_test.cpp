@@ -73,6 +73,43 @@ TEST_F(BatchCommandTest, ReportOptionLimitsTheRun) {
     EXPECT_TRUE(lines[2].endsWith(" - Fails_Report_2021-09-06.pdf")) << lines[2].toStdString();
 }
 
+// A report asked for by name that has nothing to list is not written, and a warning says why;
+// one that has something is written as asked.
+TEST_F(BatchCommandTest, AReportAskedForWithNothingToListIsNamedAsNotWritten) {
+    const QString passes = tempPath("passes.csv");
+    testing::writeFile(passes,
+                       "Test ID,Tag ID,Date,Appliance,Result\n"
+                       "1,T1,05/03/2024,Kettle,Pass\n"
+                       "2,T2,05/03/2024,Microwave,Pass\n");
+    Outcome r =
+        run({"--out", out(), "--site-name", "S", "--report", "fails", "--report", "rcd", "--report",
+             "microwave", "--report", "emergency", "--report", "totals", passes});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString job = out() + "/S - 2024-03-05/";
+    EXPECT_EQ(
+        r.out.split('\n', Qt::SkipEmptyParts),
+        (QStringList{job + "S - Data_2024-03-05.csv", job + "S - Totals_Report_2024-03-05.pdf"}));
+    EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"quorvane_batch: warning: --report fails: the Fails Report was not "
+                           "written: no item failed",
+                           "quorvane_batch: warning: --report rcd: the RCD Report was not "
+                           "written: no item has an RCD test",
+                           "quorvane_batch: warning: --report microwave: the Microwave Leakage "
+                           "Report was not written: no item is a microwave oven tested for "
+                           "leakage",
+                           "quorvane_batch: warning: --report emergency: the Emergency / Exit "
+                           "Light Report was not written: no item is an emergency or exit "
+                           "light"}));
+
+    testing::writeFile(passes,
+                       "Test ID,Tag ID,Date,Appliance,Result\n"
+                       "1,T1,05/03/2024,Kettle,Fail\n");
+    r = run({"--out", tempPath("with-fail"), "--site-name", "S", "--report", "fails", passes});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("S - Fails_Report_2024-03-05.pdf")) << r.out.toStdString();
+}
+
 TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
     Outcome r = run({"--out", out(), "--site-name", "Riverside", "--report", "retest-due",
                      QStringLiteral(QR_SAMPLE_CSV)});
