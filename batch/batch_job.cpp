@@ -1,6 +1,7 @@
 #include "batch_job.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <utility>
@@ -151,6 +152,7 @@ void runBatchJob(const BatchOptions& options,
     job.setWarningSink([&onWarning](const QString& text) {
         if (onWarning) onWarning(text);
     });
+    const CancelToken& cancel = options.cancel;
     job.checkExports();
     Logo logo = logoForRun(options);
     auto stored = platform::KeyValueStore::shared();
@@ -158,24 +160,27 @@ void runBatchJob(const BatchOptions& options,
     context.settings = settingsForRun(options, *stored, std::move(logo.bytes));
     context.logoPath = logo.path;
     context.outputFolder = work.path();
+    context.cancel = cancel;
     const SiteDetails site = siteForRun(options, *stored);
 
-    job.merge();
+    job.merge(cancel);
+    cancel.throwIfCancelled();
     try {
         job.matchColumns(options.columnMap, *stored);
     } catch (const columns::NoItemColumns& e) {
         throw Error(e.file(), e.problem() + QStringLiteral("; name the columns with --map "
                                                            "\"COLUMN=FIELD\""));
     }
-    job.readRows();
+    job.readRows(cancel);
     const auto printable = [](char32_t c) { return layout::FontChoice::installed().printable(c); };
     const QList<job::Finding> findings = job.checkData(printable);
     for (const job::Finding& finding : findings) {
         if (onWarning) onWarning(finding.text);
     }
     if (options.strict && !findings.isEmpty()) throw FindingsStopRun(findings.size());
-    job.acceptLocationsAsFound();
-    QList<Appliance> records = job.records();
+    cancel.throwIfCancelled();
+    job.acceptLocationsAsFound(cancel);
+    QList<Appliance> records = job.records(cancel);
     // A report asked for by name that Save ALL skips, as it has nothing to list, is said to
     // be missing, so that a script does not look for it in vain.
     QStringList notWritten;
@@ -190,8 +195,16 @@ void runBatchJob(const BatchOptions& options,
             QStringLiteral("--report %1: the %2 was not written: %3")
                 .arg(commandLineName(kind), reportButtonLabel(kind), nothingToList(kind)));
     }
-    job.saveAll(std::move(records), site, context, options.outDir, reportGenerators(), {},
-                options.reports, onWritten);
+    const bool outWasThere = QFileInfo::exists(options.outDir);
+    try {
+        job.saveAll(std::move(records), site, context, options.outDir, reportGenerators(), {},
+                    options.reports, onWritten);
+    } catch (const Cancelled&) {
+        // Save ALL took its job folder away again; the output folder goes too when this run
+        // made it and nothing else is in it.
+        if (!outWasThere) QDir().rmdir(options.outDir);
+        throw;
+    }
     for (const QString& warning : notWritten) {
         if (onWarning) onWarning(warning);
     }

@@ -3,7 +3,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringDecoder>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -12,6 +16,7 @@
 #endif
 
 #include "batch_job.h"
+#include "platform/cancel.h"
 #include "platform/errors.h"
 
 namespace {
@@ -23,6 +28,78 @@ int usageError(const QString& message) {
     std::fprintf(stderr, "quorvane_batch: %s\nTry 'quorvane_batch --help'.\n",
                  qUtf8Printable(message));
     return kUsageError;
+}
+
+// ---- Stopping on a signal ----
+
+// SIGINT or SIGTERM stops the job through its cancel token, so that the working folder and what
+// Save ALL made are removed; the handler only stores to lock-free atomics, which is safe in it.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<int> stopSignal{0};
+const qr::CancelToken* stopToken = nullptr;
+
+extern "C" void onStopSignal(int signal) {
+    stopSignal.store(signal);
+    if (stopToken) stopToken->cancel();
+}
+
+void stopOnSignals(const qr::CancelToken& token) {
+    stopToken = &token;
+#ifdef Q_OS_WIN
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+#else
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction was {};
+        sigaction(signal, nullptr, &was);
+        // A signal ignored from the start (a job started in the background by a script) stays
+        // ignored, as the shell meant.
+        if (was.sa_handler == SIG_IGN) continue;
+        struct sigaction stop {};
+        stop.sa_handler = onStopSignal;
+        sigemptyset(&stop.sa_mask);
+        // A second signal ends the program at once, as it would without this handler.
+        stop.sa_flags = SA_RESETHAND;
+        sigaction(signal, &stop, nullptr);
+    }
+    // A reader that goes away (`| head -1`) makes the writes fail instead of ending the run
+    // half-way; a failed write is an error at the end.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+const char* signalName(int signal) {
+    return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// ---- Output ----
+
+// The first failed write to each stream, by its errno (0: none failed).
+int stdoutFailure = 0;
+int stderrFailure = 0;
+
+void say(std::FILE* stream, const QByteArray& line) {
+    const bool ok = std::fputs(line.constData(), stream) >= 0 && std::fflush(stream) == 0;
+    int& failure = stream == stdout ? stdoutFailure : stderrFailure;
+    if (!ok && failure == 0) failure = errno ? errno : EIO;
+}
+
+void sayError(const QString& message) {
+    say(stderr, "quorvane_batch: " + message.toUtf8() + '\n');
+}
+
+// The exit code once every line is out: a line that could not be written is an error, said on
+// standard error when that stream still works.
+int ending(int code) {
+    std::fflush(stdout);
+    if (std::ferror(stdout) && stdoutFailure == 0) stdoutFailure = EIO;
+    if (stdoutFailure != 0) {
+        sayError(QStringLiteral("standard output could not be written (%1); the list of files "
+                                "written is not complete")
+                     .arg(QString::fromLocal8Bit(std::strerror(stdoutFailure))));
+    }
+    if (code == 0 && (stdoutFailure != 0 || stderrFailure != 0)) return 1;
+    return code;
 }
 
 // The command speaks in one line per file and one line per error; library chatter (an image
@@ -208,25 +285,26 @@ int main(int argc, char** argv) {
         options.columnMap.append(*match);
     }
 
+    stopOnSignals(options.cancel);
     try {
         qr::batch::runBatchJob(
-            options,
-            [](const QString& path) {
-                std::printf("%s\n", qUtf8Printable(path));
-                std::fflush(stdout);
-            },
-            [](const QString& warning) {
-                std::fprintf(stderr, "quorvane_batch: warning: %s\n", qUtf8Printable(warning));
-            });
+            options, [](const QString& path) { say(stdout, path.toUtf8() + '\n'); },
+            [](const QString& warning) { sayError(QStringLiteral("warning: ") + warning); });
     } catch (const qr::batch::FindingsStopRun& e) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qPrintable(e.message()));
-        return kFindingsInStrictRun;
+        sayError(e.message());
+        return ending(kFindingsInStrictRun);
+    } catch (const qr::Cancelled&) {
+        const int signal = stopSignal.load();
+        sayError(QStringLiteral("stopped by %1; the files of this run were removed")
+                     .arg(QLatin1String(signalName(signal))));
+        // As a shell reports a program a signal ended: 128 and the signal's number.
+        return ending(128 + signal);
     } catch (const qr::Error& e) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", qUtf8Printable(e.message()));
-        return 1;
+        sayError(e.message());
+        return ending(1);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvane_batch: %s\n", e.what());
-        return 1;
+        sayError(QString::fromLocal8Bit(e.what()));
+        return ending(1);
     }
-    return 0;
+    return ending(0);
 }

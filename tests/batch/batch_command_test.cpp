@@ -1,5 +1,6 @@
 // The batch command end to end, as a separate process.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -485,6 +486,90 @@ TEST_F(BatchCommandTest, TemporaryFolderThatCannotBeUsedIsNamed) {
                                ": no temporary folder could be made in this folder ("))
         << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+// The folders in `folder`, for a message.
+QString entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ");
+}
+
+// SIGINT or SIGTERM stops the run: the working folder (with its copies of the data) and what
+// Save ALL had made are removed, one line says so, and the exit code is the one a shell gives
+// for the signal. Stopped once while the data is read and once while the reports are written.
+TEST_F(BatchCommandTest, ASignalStopsTheRunAndLeavesNothingBehind) {
+    QByteArray big = "Test ID,Tag ID,Date,Building,Room,Appliance,Result,Fail Reason/Repair Note\n";
+    for (int i = 1; i <= 150000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        big += n + ",T" + n + ",06/09/2021,Block " + QByteArray::number(i % 20) + ",Room " +
+               QByteArray::number(i % 400) + ",Kettle " + n +
+               (i % 10 == 0 ? ",Fail,Frayed lead\n" : ",Pass,\n");
+    }
+    const QString exportPath = tempPath("big.csv");
+    testing::writeFile(exportPath, big);
+    struct Case {
+        int signal;
+        QString name;
+        bool duringReports;  // else as soon as the merged copy of the data is there
+        int exitCode;
+    };
+    const Case cases[] = {{SIGINT, "SIGINT", false, 130}, {SIGTERM, "SIGTERM", true, 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString tmp = tempPath("tmp-" + c.name);
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        const QString outDir = tempPath("out-" + c.name);
+        const QString jobFolder = outDir + "/S - 2021-09-06";
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QR_BATCH_EXE),
+                      {"--out", outDir, "--site-name", "S", exportPath});
+        ASSERT_TRUE(process.waitForStarted());
+        auto reached = [&] {
+            if (c.duringReports) return QFileInfo::exists(jobFolder);
+            for (const QString& work : QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (QFileInfo::exists(tmp + "/" + work + "/merged.csv")) return true;
+            }
+            return false;
+        };
+        while (!reached() && !process.waitForFinished(2)) {
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before the signal";
+        ASSERT_EQ(::kill(pid_t(process.processId()), c.signal), 0);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        EXPECT_EQ(
+            QString::fromUtf8(process.readAllStandardError()),
+            "quorvane_batch: stopped by " + c.name + "; the files of this run were removed\n");
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(entriesOf(tmp), QString());
+        EXPECT_FALSE(QFileInfo::exists(outDir)) << entriesOf(jobFolder).toStdString();
+    }
+}
+
+// A reader that goes away before the end (`| head -1`) does not stop the run half-way: the job
+// is written whole, the working folder removed, and the failed output is an error at the end.
+TEST_F(BatchCommandTest, OutputThatCannotBeWrittenIsAnErrorAtTheEnd) {
+    const QString tmp = tempPath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    process.setProcessEnvironment(env);
+    // The reader ends at once, long before the first line of the run.
+    process.start(
+        "bash", {"-c", "\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}", QStringLiteral(QR_BATCH_EXE),
+                 "--out", out(), "--site-name", "S", QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "quorvane_batch: standard output could not be written (Broken pipe); the list of "
+              "files written is not complete\n");
+    EXPECT_EQ(entriesOf(tmp), QString());
+    EXPECT_EQ(QDir(out() + "/S - 2021-09-06").entryList(QDir::Files).size(), 7);
 }
 
 TEST_F(BatchCommandTest, HelpAndVersion) {
