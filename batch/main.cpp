@@ -16,6 +16,7 @@
 #endif
 
 #include "batch_job.h"
+#include "core/job/findings.h"
 #include "platform/cancel.h"
 #include "platform/errors.h"
 
@@ -84,8 +85,10 @@ void say(std::FILE* stream, const QByteArray& line) {
     if (!ok && failure == 0) failure = errno ? errno : EIO;
 }
 
+// Every line on standard error shows control characters as the job's check quotes them, so
+// that a heading or a file name holding an escape sequence cannot act on the terminal.
 void sayError(const QString& message) {
-    say(stderr, "quorvane_batch: " + message.toUtf8() + '\n');
+    say(stderr, "quorvane_batch: " + qr::job::visibleText(message).toUtf8() + '\n');
 }
 
 // The exit code once every line is out: a line that could not be written is an error, said on

@@ -549,6 +549,20 @@ TEST_F(BatchCommandTest, ASignalStopsTheRunAndLeavesNothingBehind) {
     }
 }
 
+// Control characters of an export reach the terminal shown, never raw, in findings and in the
+// other warnings alike.
+TEST_F(BatchCommandTest, ControlCharactersInWarningsAreShown) {
+    const QString path = tempPath("ctl.csv");
+    testing::writeFile(path,
+                       "Test ID,Tag ID,Date,Appliance,Result,No\x1B[2Jtes\n"
+                       "1,T1,05/03/2024,Kettle,Fa\x1B[2Jil,x\n");
+    Outcome r = run({"--out", out(), "--site-name", "S", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QChar(0x1B))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("column \"No\\x1B[2Jtes\" is not read")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\"Fa\\x1B[2Jil\" (1 row, line 2)")) << r.err.toStdString();
+}
+
 // A reader that goes away before the end (`| head -1`) does not stop the run half-way: the job
 // is written whole, the working folder removed, and the failed output is an error at the end.
 TEST_F(BatchCommandTest, OutputThatCannotBeWrittenIsAnErrorAtTheEnd) {
