@@ -8,6 +8,7 @@
 
 #include "core/columns/column_match.h"
 #include "core/records/report_selection.h"
+#include "platform/cancel.h"
 #include "platform/errors.h"
 
 namespace qr::batch {
@@ -22,6 +23,9 @@ struct BatchOptions {
     QSet<ReportKind> reports;             ///< empty: every applicable report
     QList<columns::HandMatch> columnMap;  ///< columns matched by hand (--map)
     bool strict = false;                  ///< findings of the job's check stop the run (--strict)
+    /// Stops the run (a signal): the working folder and what Save ALL made are removed, and
+    /// qr::Cancelled is thrown.
+    CancelToken cancel;
 };
 
 /// Thrown by a strict run whose check found something: nothing has been written.
@@ -48,8 +52,10 @@ std::optional<ReportKind> reportByName(const QString& name);
 /// `onWarning`. A strict run throws FindingsStopRun after the findings, before anything is
 /// written. Working files go to a temporary folder that is
 /// removed afterwards; the stored settings are read, never written. `onWritten` hears of each
-/// file written. Throws qr::Error at the first failure (a missing export, no export with even
-/// a header line, or an export of which nothing can be matched); files already written stay.
+/// file written. `options.cancel` stops the run between its steps and within Save ALL, which
+/// then removes what it made, and qr::Cancelled is thrown. Throws qr::Error at the first failure (a
+/// missing export, no export with even a header line, or an export of which nothing can be
+/// matched); files already written stay.
 void runBatchJob(const BatchOptions& options,
                  const std::function<void(const QString& path)>& onWritten,
                  const std::function<void(const QString& warning)>& onWarning = {});

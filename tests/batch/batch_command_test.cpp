@@ -1,5 +1,7 @@
 // The batch command end to end, as a separate process.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,6 +74,43 @@ TEST_F(BatchCommandTest, ReportOptionLimitsTheRun) {
     EXPECT_TRUE(lines[2].endsWith(" - Fails_Report_2021-09-06.pdf")) << lines[2].toStdString();
 }
 
+// A report asked for by name that has nothing to list is not written, and a warning says why;
+// one that has something is written as asked.
+TEST_F(BatchCommandTest, AReportAskedForWithNothingToListIsNamedAsNotWritten) {
+    const QString passes = tempPath("passes.csv");
+    testing::writeFile(passes,
+                       "Test ID,Tag ID,Date,Appliance,Result\n"
+                       "1,T1,05/03/2024,Kettle,Pass\n"
+                       "2,T2,05/03/2024,Microwave,Pass\n");
+    Outcome r =
+        run({"--out", out(), "--site-name", "S", "--report", "fails", "--report", "rcd", "--report",
+             "microwave", "--report", "emergency", "--report", "totals", passes});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString job = out() + "/S - 2024-03-05/";
+    EXPECT_EQ(
+        r.out.split('\n', Qt::SkipEmptyParts),
+        (QStringList{job + "S - Data_2024-03-05.csv", job + "S - Totals_Report_2024-03-05.pdf"}));
+    EXPECT_EQ(r.err.split('\n', Qt::SkipEmptyParts),
+              (QStringList{"quorvane_batch: warning: --report fails: the Fails Report was not "
+                           "written: no item failed",
+                           "quorvane_batch: warning: --report rcd: the RCD Report was not "
+                           "written: no item has an RCD test",
+                           "quorvane_batch: warning: --report microwave: the Microwave Leakage "
+                           "Report was not written: no item is a microwave oven tested for "
+                           "leakage",
+                           "quorvane_batch: warning: --report emergency: the Emergency / Exit "
+                           "Light Report was not written: no item is an emergency or exit "
+                           "light"}));
+
+    testing::writeFile(passes,
+                       "Test ID,Tag ID,Date,Appliance,Result\n"
+                       "1,T1,05/03/2024,Kettle,Fail\n");
+    r = run({"--out", tempPath("with-fail"), "--site-name", "S", "--report", "fails", passes});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("S - Fails_Report_2024-03-05.pdf")) << r.out.toStdString();
+}
+
 TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
     Outcome r = run({"--out", out(), "--site-name", "Riverside", "--report", "retest-due",
                      QStringLiteral(QR_SAMPLE_CSV)});
@@ -98,6 +137,10 @@ TEST_F(BatchCommandTest, RetestDueIsWrittenOnlyWhenAskedFor) {
 TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
     testing::writeFile(tempPath("not-an-image.png"), "this is text");
     testing::writeFile(tempPath("plain-file"), "x");
+    const QString folder = tempPath("export.csv");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = tempPath("pipe.csv");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case {
         QStringList args;
         int exitCode;
@@ -117,6 +160,13 @@ TEST_F(BatchCommandTest, ErrorsNameTheFileAndTheProblem) {
         {{QStringLiteral(QR_SAMPLE_CSV)}, 2, "--out DIR is required"},
         {{"--out", out(), "--report", "nope", QStringLiteral(QR_SAMPLE_CSV)}, 2, "unknown report"},
         {{"--bogus"}, 2, "bogus"},
+        // What stands at the path is named as it is, never as missing.
+        {{"--out", out(), folder}, 1, folder + ": is a folder, not a file"},
+        {{"--out", out(), "/dev/null"}, 1, "/dev/null: is not a regular file"},
+        {{"--out", out(), fifo}, 1, fifo + ": is not a regular file"},
+        {{"--out", out(), "--logo", folder, QStringLiteral(QR_SAMPLE_CSV)},
+         1,
+         folder + ": is a folder, not a file"},
     };
     for (const Case& c : cases) {
         Outcome r = run(c.args);
@@ -401,10 +451,151 @@ TEST_F(BatchCommandTest, ColumnsAreMatchedAsRememberedOrByHand) {
     }
 }
 
+// A file name that is not UTF-8 (from a Latin-1 system) cannot be opened by its name here: the
+// error says so rather than that the file does not exist.
+TEST_F(BatchCommandTest, FileNameNotUtf8IsNamedWithItsByte) {
+    QProcess process;
+    process.setWorkingDirectory(tempPath("."));
+    // QProcess hands its arguments on as UTF-8, so the shell makes the name's bytes (and removes
+    // the file, which the test's own folder could not name either).
+    process.start("sh", {"-c",
+                         "name=$(printf 'caf\\351.csv'); printf 'Test ID\\n1\\n' > \"$name\"; "
+                         "\"$0\" --out out \"$name\"; code=$?; rm \"$name\"; exit $code",
+                         QStringLiteral(QR_BATCH_EXE)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "quorvane_batch: caf\\xE9.csv: its name is not UTF-8 text, and this program "
+              "opens files by UTF-8 names only; rename it\n");
+    EXPECT_FALSE(QFileInfo::exists(tempPath("out")));
+}
+
+// The working files cannot be made: the error names the folder they were to go in.
+TEST_F(BatchCommandTest, TemporaryFolderThatCannotBeUsedIsNamed) {
+    const QString notAFolder = tempPath("tmp-file");
+    testing::writeFile(notAFolder, "a file where TMPDIR should be a folder");
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", notAFolder);
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QR_BATCH_EXE), {"--out", out(), QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_TRUE(err.startsWith("quorvane_batch: " + notAFolder +
+                               ": no temporary folder could be made in this folder ("))
+        << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(out()));
+}
+
+// The folders in `folder`, for a message.
+QString entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(", ");
+}
+
+// SIGINT or SIGTERM stops the run: the working folder (with its copies of the data) and what
+// Save ALL had made are removed, one line says so, and the exit code is the one a shell gives
+// for the signal. Stopped once while the data is read and once while the reports are written.
+TEST_F(BatchCommandTest, ASignalStopsTheRunAndLeavesNothingBehind) {
+    QByteArray big = "Test ID,Tag ID,Date,Building,Room,Appliance,Result,Fail Reason/Repair Note\n";
+    for (int i = 1; i <= 150000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        big += n + ",T" + n + ",06/09/2021,Block " + QByteArray::number(i % 20) + ",Room " +
+               QByteArray::number(i % 400) + ",Kettle " + n +
+               (i % 10 == 0 ? ",Fail,Frayed lead\n" : ",Pass,\n");
+    }
+    const QString exportPath = tempPath("big.csv");
+    testing::writeFile(exportPath, big);
+    struct Case {
+        int signal;
+        QString name;
+        bool duringReports;  // else as soon as the merged copy of the data is there
+        int exitCode;
+    };
+    const Case cases[] = {{SIGINT, "SIGINT", false, 130}, {SIGTERM, "SIGTERM", true, 143}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString tmp = tempPath("tmp-" + c.name);
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        const QString outDir = tempPath("out-" + c.name);
+        const QString jobFolder = outDir + "/S - 2021-09-06";
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TMPDIR", tmp);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(QR_BATCH_EXE),
+                      {"--out", outDir, "--site-name", "S", exportPath});
+        ASSERT_TRUE(process.waitForStarted());
+        auto reached = [&] {
+            if (c.duringReports) return QFileInfo::exists(jobFolder);
+            for (const QString& work : QDir(tmp).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (QFileInfo::exists(tmp + "/" + work + "/merged.csv")) return true;
+            }
+            return false;
+        };
+        while (!reached() && !process.waitForFinished(2)) {
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before the signal";
+        ASSERT_EQ(::kill(pid_t(process.processId()), c.signal), 0);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        EXPECT_EQ(
+            QString::fromUtf8(process.readAllStandardError()),
+            "quorvane_batch: stopped by " + c.name + "; the files of this run were removed\n");
+        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        EXPECT_EQ(entriesOf(tmp), QString());
+        EXPECT_FALSE(QFileInfo::exists(outDir)) << entriesOf(jobFolder).toStdString();
+    }
+}
+
+// Control characters of an export reach the terminal shown, never raw, in findings and in the
+// other warnings alike.
+TEST_F(BatchCommandTest, ControlCharactersInWarningsAreShown) {
+    const QString path = tempPath("ctl.csv");
+    testing::writeFile(path,
+                       "Test ID,Tag ID,Date,Appliance,Result,No\x1B[2Jtes\n"
+                       "1,T1,05/03/2024,Kettle,Fa\x1B[2Jil,x\n");
+    Outcome r = run({"--out", out(), "--site-name", "S", path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QChar(0x1B))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("column \"No\\x1B[2Jtes\" is not read")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("\"Fa\\x1B[2Jil\" (1 row, line 2)")) << r.err.toStdString();
+}
+
+// A reader that goes away before the end (`| head -1`) does not stop the run half-way: the job
+// is written whole, the working folder removed, and the failed output is an error at the end.
+TEST_F(BatchCommandTest, OutputThatCannotBeWrittenIsAnErrorAtTheEnd) {
+    const QString tmp = tempPath("tmp");
+    ASSERT_TRUE(QDir().mkpath(tmp));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp);
+    process.setProcessEnvironment(env);
+    // The reader ends at once, long before the first line of the run.
+    process.start(
+        "bash", {"-c", "\"$0\" \"$@\" | true; exit ${PIPESTATUS[0]}", QStringLiteral(QR_BATCH_EXE),
+                 "--out", out(), "--site-name", "S", QStringLiteral(QR_SAMPLE_CSV)});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+              "quorvane_batch: standard output could not be written (Broken pipe); the list of "
+              "files written is not complete\n");
+    EXPECT_EQ(entriesOf(tmp), QString());
+    EXPECT_EQ(QDir(out() + "/S - 2021-09-06").entryList(QDir::Files).size(), 7);
+}
+
 TEST_F(BatchCommandTest, HelpAndVersion) {
     Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("--out <DIR>")) << help.out.toStdString();
+    // --help lists --help-all, which prints the same options and Qt's own, and runs no job.
+    EXPECT_TRUE(help.out.contains("--help-all")) << help.out.toStdString();
+    Outcome all = run({"--help-all"});
+    EXPECT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.out.contains("--out <DIR>")) << all.out.toStdString();
+    EXPECT_TRUE(all.err.isEmpty()) << all.err.toStdString();
     Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out.trimmed(), "quorvane_batch 4.1.0");

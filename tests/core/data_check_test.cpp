@@ -113,6 +113,40 @@ TEST_F(DataCheckTest, EveryFindingNamesTheExportItsLinesAndValues) {
 
 // Two-digit years read as 20yy whether written with slashes or dashes; a date read as a year
 // no test engineer means is named, both as a test and as a re-test date.
+// Control characters in a value or a heading are shown, never sent on: an escape sequence
+// quoted raw would clear the terminal of the batch command.
+TEST_F(DataCheckTest, ControlCharactersInQuotedValuesAreShownAsEscapes) {
+    struct Case {
+        QString text;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Fail", "Fail"},
+        {"Fa\x1B[2Jil", "Fa\\x1B[2Jil"},
+        {QString("a") + QChar(0) + "b\tc\r\nd", "a\\x00b\\x09c\\x0D\\x0Ad"},
+        {QString("x") + QChar(0x7F) + QChar(0x9B) + "y", "x\\x7F\\x9By"},
+        {"Café Ωμέγα \\x41", "Café Ωμέγα \\x41"},  // printable text and backslashes as they are
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(job::visibleText(c.text), c.shown) << c.shown.toStdString();
+
+    const QString a = csv("ctl.csv",
+                          "Test ID,Date,Appliance,Result\n"
+                          "1,05/03/2024,Kettle,Fa\x1B[2Jil\n");
+    job::Job job({a}, work());
+    job.merge();
+    job.readRows();
+    const QList<job::Finding> findings = job.checkData([](char32_t c) { return c != 0x1B; });
+    ASSERT_EQ(findings.size(), 2);
+    EXPECT_EQ(findings[0].text,
+              a + ": column \"Result\": 1 row holds a result that is neither pass nor fail, so no "
+                  "report counts it as passed or as failed: \"Fa\\x1B[2Jil\" (1 row, line 2)");
+    EXPECT_EQ(findings[1].text,
+              a + ": line 2, column \"Result\": \"Fa\\x1B[2Jil\" holds \\x1B (U+001B), which no "
+                  "font of the reports has; it prints as \"\uFFFD\" (1 row: line 2)");
+    for (const job::Finding& f : findings) EXPECT_FALSE(f.text.contains(QChar(0x1B)));
+}
+
 TEST_F(DataCheckTest, DatesOfAnUnlikelyYearAreNamed) {
     const QString a = csv("a.csv",
                           "Test ID,Date,Appliance,Result,Re-test Date\n"

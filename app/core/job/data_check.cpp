@@ -28,11 +28,12 @@ QString columnNameOf(const KeyTable& table, int slot) {
     for (qsizetype k = 0; k < table.size(); ++k) {
         if (table.slotOf(k) == slot) name = table.key(k);
     }
-    return text::trimmed(name);
+    // Only findings name the column; its control characters are shown as they are in values.
+    return visibleText(text::trimmed(name));
 }
 
 QString quoted(const QString& value) {
-    return QLatin1Char('"') + value + QLatin1Char('"');
+    return quotedValue(value);
 }
 
 QString rowsWord(qsizetype count) {

@@ -1,6 +1,30 @@
 #include "core/job/findings.h"
 
+#include <algorithm>
+
 namespace qr::job {
+
+QString visibleText(const QString& text) {
+    const auto control = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    if (std::none_of(text.cbegin(), text.cend(), control)) return text;
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (QChar c : text) {
+        if (control(c)) {
+            shown += QStringLiteral("\\x%1").arg(QString::number(c.unicode(), 16).toUpper(), 2,
+                                                 QLatin1Char('0'));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+QString quotedValue(const QString& value) {
+    return QLatin1Char('"') + visibleText(value) + QLatin1Char('"');
+}
 
 QString findingTitle(FindingKind kind) {
     switch (kind) {

@@ -40,6 +40,13 @@ struct Finding {
     friend bool operator==(const Finding&, const Finding&) = default;
 };
 
+/// Text from an export as a finding or a warning shows it: each control character (U+0000 to
+/// U+001F, U+007F to U+009F) written as "\x1B", so that a terminal or a screen shows it rather
+/// than acting on it (an escape sequence would clear a terminal).
+QString visibleText(const QString& text);
+/// A value from an export as a finding quotes it: visibleText in double quotes.
+QString quotedValue(const QString& value);
+
 /// The heading findings of `kind` are grouped under ("Results that are neither pass nor fail").
 QString findingTitle(FindingKind kind);
 

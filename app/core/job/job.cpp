@@ -51,11 +51,21 @@ void Job::warn(const QString& warning) {
     if (_sink) _sink(warning);
 }
 
+std::optional<QString> whyNotARegularFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isFile()) return std::nullopt;
+    if (!info.exists()) return QStringLiteral("does not exist");
+    if (info.isDir()) return QStringLiteral("is a folder, not a file");
+    // A device or a pipe (/dev/stdin, a shell's <(...)) gives its bytes once, while an export
+    // is read more than once; it has no size to check either.
+    return QStringLiteral("is not a regular file (a device or a pipe); save it to a file first");
+}
+
 void Job::checkExports() {
     QStringList usable;
     for (const QString& path : _exports) {
         const QFileInfo info(path);
-        if (!info.isFile()) throw Error(path, QStringLiteral("does not exist"));
+        if (std::optional<QString> problem = whyNotARegularFile(path)) throw Error(path, *problem);
         if (info.size() == 0) {
             warn(path + QStringLiteral(": is empty; skipped"));
             continue;

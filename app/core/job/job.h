@@ -216,6 +216,10 @@ private:
     bool _rowsReleased = false;
 };
 
+/// Why the file at `path` cannot be read as an export or a logo ("does not exist", "is a folder,
+/// not a file", "is not a regular file …"); nothing when it is a regular file.
+std::optional<QString> whyNotARegularFile(const QString& path);
+
 /// A job as the screens of the window hand it on: one job, shared, never copied.
 using SharedJob = std::shared_ptr<Job>;
 

@@ -92,8 +92,9 @@ QList<Finding> unprintableCharacters(const Rows& rows, const RowPlaces& places,
                 "%1: line %2, column \"%3\": \"%4\" holds %5 (U+%6), which no "
                 "font of the reports has; it prints as \"\uFFFD\" (%7 %8: "
                 "%9 %10)")
-                .arg(places.file(file), QString::number(seen.lines.front()), seen.column,
-                     seen.value, QString::fromUcs4(shown, 1),
+                .arg(places.file(file), QString::number(seen.lines.front()),
+                     visibleText(seen.column), visibleText(seen.value),
+                     visibleText(QString::fromUcs4(shown, 1)),
                      QStringLiteral("%1").arg(qulonglong(c), 4, 16, QLatin1Char('0')).toUpper(),
                      QString::number(seen.lines.size()),
                      one ? QStringLiteral("row") : QStringLiteral("rows"),
