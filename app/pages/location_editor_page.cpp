@@ -296,6 +296,8 @@ void LocationEditorPage::_showCounts() {
 }
 
 void LocationEditorPage::_edited(const QString& column, int index, const QString& text) {
+    // Waits for a reading of the job still running from a screen left a moment ago.
+    std::unique_lock lock(_job->rowsLock());
     if (column == QLatin1String("Sites")) {
         _controller.sites[index] = text;
     } else if (column == QLatin1String("Buildings")) {
@@ -305,6 +307,7 @@ void LocationEditorPage::_edited(const QString& column, int index, const QString
     } else {
         _controller.testers[index] = text;
     }
+    lock.unlock();
     _saver->edited();
 }
 
@@ -416,8 +419,11 @@ void LocationEditorPage::_showRefreshing(bool busy) {
 void LocationEditorPage::_rebuildFromRows() {
     // Only called while no save runs: the rows are the interface thread's for now.
     const std::optional<FocusedEntry> focused = _focusedEntry();
-    _controller.ensureBuildingAndRoom();
-    _controller.rebuildDraftsFromRows();
+    {
+        std::unique_lock lock(_job->rowsLock());
+        _controller.ensureBuildingAndRoom();
+        _controller.rebuildDraftsFromRows();
+    }
     _rowCount = _rows->size();
     _fillFieldsFromDrafts();
     if (focused) _restoreFocus(*focused);

@@ -166,8 +166,15 @@ void LocationSaver::start() {
         const TaskOutcome<QString> outcome = watcher->result();
         finished(outcome.ok(), outcome.value.value_or(QString()), outcome.error);
     });
-    watcher->setFuture(QtConcurrent::run([save] {
-        return detail::runCaught<QString>([&] { return save->applyEditsAndSaveCorrectedCsv(); });
+    watcher->setFuture(QtConcurrent::run([save, job = _job] {
+        return detail::runCaught<QString>([&] {
+            {
+                std::unique_lock lock(job->rowsLock());
+                save->applyEdits();
+            }
+            // Writing the file only reads the rows, which no one else changes meanwhile.
+            return save->saveCorrectedCsv(*save->rows);
+        });
     }));
 }
 
@@ -208,6 +215,7 @@ void LocationSaver::finished(bool ok, const QString& path, const QString& error)
 }
 
 void LocationSaver::takeBack(const LocationEditorController& save) {
+    std::unique_lock lock(_job->rowsLock());
     // Lengths agree: the lists only change length on refresh, which never overlaps a save.
     auto takeList = [](QStringList& shown, const QStringList& before, const QStringList& saved) {
         for (qsizetype i = 0; i < shown.size() && i < saved.size(); ++i) {
@@ -228,6 +236,7 @@ void LocationSaver::takeBack(const LocationEditorController& save) {
         shown.roomKey = saved.roomKey;
         shown.building = saved.building;
     }
+    lock.unlock();
     Q_EMIT draftsTakenBack();
 }
 
@@ -248,7 +257,11 @@ void LocationSaver::finish() {
     _queued = false;
     ++_savesStarted;
     _editsAtStart = _edits;
-    const QString path = _drafts.applyEditsAndSaveCorrectedCsv();
+    {
+        std::unique_lock lock(_job->rowsLock());
+        _drafts.applyEdits();
+    }
+    const QString path = _drafts.saveCorrectedCsv(*_drafts.rows);
     _upToDate = true;
     _editsWritten = _editsAtStart;
     _lastSavedPath = path;

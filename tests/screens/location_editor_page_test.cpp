@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include "core/csv/csv_parser.h"
 #include "pages/report_selection_page.h"
@@ -356,6 +357,34 @@ TEST_F(LocationEditorPageTest, TextTypedWhileNextSavesIsInTheFileTheReportsRead)
     // What the reports are made from holds the last key too, from the moment they open.
     EXPECT_EQ(savedValue("0", QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
     EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), QStringLiteral("ROOM 0AB"));
+}
+
+TEST_F(LocationEditorPageTest, TypingAfterBackWhileTheReportsStillLoadWaitsForTheReading) {
+    // Large enough that the reports' reading of the rows is still running when the save of a
+    // key typed after Back writes them. The two overlapping show under ThreadSanitizer (and
+    // may crash without it); here the save has to wait and still land.
+    QByteArray csv = "Test ID,Site,Building,Room,Tester Name,Appliance,Result\n";
+    for (int i = 0; i < 100000; ++i) {
+        csv += QByteArray::number(i) + ",Depot,Block " + QByteArray::number(i % 20) + ",Room " +
+               QByteArray::number(i % 1500) + ",Ann,Kettle,Pass\n";
+    }
+    LocationEditorPage* page = open(csv);
+    QSignalSpy saves(page, &LocationEditorPage::saved);
+    click(QStringLiteral("Next"));
+    ASSERT_TRUE(waitForTop(QStringLiteral("ReportSelectionPage")));
+    ASSERT_TRUE(topAs<ReportSelectionPage>()->isLoading());
+    click(QStringLiteral("Back"));
+    ASSERT_EQ(navigator()->top(), page);
+    QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, QStringLiteral("a"));
+    QTRY_COMPARE_WITH_TIMEOUT(saves.count(), 1, 30000);
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), QStringLiteral("ROOM 0A"));
+    EXPECT_EQ(page->rows()->at(1500).value(QStringLiteral("room")), QStringLiteral("ROOM 0A"));
+    EXPECT_EQ(savedValue("1500", QStringLiteral("room")), QStringLiteral("ROOM 0A"));
+    EXPECT_EQ(savedValue("1", QStringLiteral("room")), QStringLiteral("ROOM 1"));
 }
 
 TEST_F(LocationEditorPageTest, TextTypedWhileRefreshSavesStaysInItsField) {

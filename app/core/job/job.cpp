@@ -223,6 +223,7 @@ void Job::readRows(const CancelToken& cancel) {
 }
 
 QList<Finding> Job::checkData(const PrintableCheck& printable) {
+    std::shared_lock lock(_rowsLock);
     if (!_rows) return {};
     CheckInput input;
     input.places = &_places;
@@ -294,6 +295,7 @@ bool Job::rowsReadBackAsTheyAre() const {
 QList<Appliance> Job::records(const CancelToken& cancel) {
     cancel.throwIfCancelled();
     if (_madeRecords) return *std::exchange(_madeRecords, std::nullopt);
+    std::shared_lock lock(_rowsLock);
     QList<Appliance> records;
     if (_rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre())) {
         records = appliancesFromRows(std::as_const(*_rows));

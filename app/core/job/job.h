@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 
 #include "core/columns/column_match.h"
 #include "core/csv/csv_merge.h"
@@ -129,6 +130,11 @@ public:
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
+    /// Guards the rows, the location drafts and the corrected path against a reading on a
+    /// worker (`records`, `checkData` hold it for reading): a screen gone back to may change
+    /// them while such a reading still runs. Whoever changes them holds it for writing, for
+    /// the change only and never while waiting for other work.
+    std::shared_mutex& rowsLock() const { return _rowsLock; }
     /// Where each row came from: its export and that export's own line.
     const RowPlaces& rowPlaces() const { return _places; }
 
@@ -156,7 +162,10 @@ public:
     QString saveCorrectedCsv();
     /// Records that the corrected CSV at `path` holds the rows as they stand now (written by a
     /// save of the drafts that ran elsewhere, such as the location editor's own).
-    void setCorrectedPath(const QString& path) { _correctedPath = path; }
+    void setCorrectedPath(const QString& path) {
+        std::unique_lock lock(_rowsLock);
+        _correctedPath = path;
+    }
     /// The corrected CSV last written; empty before the first save.
     const QString& correctedPath() const { return _correctedPath; }
     /// For a job without a screen: every location taken as found. The drafts are applied, then
@@ -204,6 +213,7 @@ private:
     std::function<void(const QString&)> _sink;
     MergeDetails _merged;  // where the merged lines came from, and what reading the exports met
     SharedRows _rows;
+    mutable std::shared_mutex _rowsLock;
     qsizetype _rowCount = 0;
     RowPlaces _places;
     QList<csv::ExportNotes> _notes;  // one per export, as the check reads them
