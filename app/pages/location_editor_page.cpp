@@ -297,7 +297,7 @@ void LocationEditorPage::_showCounts() {
 
 void LocationEditorPage::_edited(const QString& column, int index, const QString& text) {
     // Waits for a reading of the job still running from a screen left a moment ago.
-    std::unique_lock lock(_job->rowsLock());
+    std::unique_lock lock(_job->draftsLock());
     if (column == QLatin1String("Sites")) {
         _controller.sites[index] = text;
     } else if (column == QLatin1String("Buildings")) {
@@ -420,7 +420,8 @@ void LocationEditorPage::_rebuildFromRows() {
     // Only called while no save runs: the rows are the interface thread's for now.
     const std::optional<FocusedEntry> focused = _focusedEntry();
     {
-        std::unique_lock lock(_job->rowsLock());
+        std::unique_lock drafts(_job->draftsLock());
+        std::unique_lock rows(_job->rowsLock());
         _controller.ensureBuildingAndRoom();
         _controller.rebuildDraftsFromRows();
     }

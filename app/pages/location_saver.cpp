@@ -215,7 +215,7 @@ void LocationSaver::finished(bool ok, const QString& path, const QString& error)
 }
 
 void LocationSaver::takeBack(const LocationEditorController& save) {
-    std::unique_lock lock(_job->rowsLock());
+    std::unique_lock lock(_job->draftsLock());
     // Lengths agree: the lists only change length on refresh, which never overlaps a save.
     auto takeList = [](QStringList& shown, const QStringList& before, const QStringList& saved) {
         for (qsizetype i = 0; i < shown.size() && i < saved.size(); ++i) {
@@ -258,7 +258,8 @@ void LocationSaver::finish() {
     ++_savesStarted;
     _editsAtStart = _edits;
     {
-        std::unique_lock lock(_job->rowsLock());
+        std::unique_lock drafts(_job->draftsLock());
+        std::unique_lock rows(_job->rowsLock());
         _drafts.applyEdits();
     }
     const QString path = _drafts.saveCorrectedCsv(*_drafts.rows);

@@ -295,9 +295,13 @@ bool Job::rowsReadBackAsTheyAre() const {
 QList<Appliance> Job::records(const CancelToken& cancel) {
     cancel.throwIfCancelled();
     if (_madeRecords) return *std::exchange(_madeRecords, std::nullopt);
-    std::shared_lock lock(_rowsLock);
+    std::shared_lock drafts(_draftsLock);
+    std::shared_lock rows(_rowsLock);
     QList<Appliance> records;
-    if (_rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre())) {
+    const bool fromRows =
+        _rows && !_rowsReleased && (_correctedPath.isEmpty() || rowsReadBackAsTheyAre());
+    drafts.unlock();
+    if (fromRows) {
         records = appliancesFromRows(std::as_const(*_rows));
     } else {
         records = parseCsvToAppliances(_correctedPath);

@@ -130,11 +130,14 @@ public:
     void readRows(const CancelToken& cancel = {});
     /// The rows as read and since corrected; null before `readRows`.
     const SharedRows& rows() const { return _rows; }
-    /// Guards the rows, the location drafts and the corrected path against a reading on a
-    /// worker (`records`, `checkData` hold it for reading): a screen gone back to may change
-    /// them while such a reading still runs. Whoever changes them holds it for writing, for
-    /// the change only and never while waiting for other work.
+    /// Guard the rows (with the corrected path) and the location drafts against a reading on
+    /// a worker (`records`, `checkData` hold them for reading): a screen gone back to may
+    /// change them while such a reading still runs. Whoever changes them holds the lock for
+    /// writing, for the change only and never while waiting for other work; whoever needs
+    /// both takes the drafts' lock first. Two locks, so that typing (the drafts) never waits
+    /// for a save applying them to the rows on a worker.
     std::shared_mutex& rowsLock() const { return _rowsLock; }
+    std::shared_mutex& draftsLock() const { return _draftsLock; }
     /// Where each row came from: its export and that export's own line.
     const RowPlaces& rowPlaces() const { return _places; }
 
@@ -214,6 +217,7 @@ private:
     MergeDetails _merged;  // where the merged lines came from, and what reading the exports met
     SharedRows _rows;
     mutable std::shared_mutex _rowsLock;
+    mutable std::shared_mutex _draftsLock;
     qsizetype _rowCount = 0;
     RowPlaces _places;
     QList<csv::ExportNotes> _notes;  // one per export, as the check reads them
