@@ -152,12 +152,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mergedCsvText(paths) != merged)
         fuzz::fail(QStringLiteral("mergedCsvText differs from the file"));
     if (!fuzz::qtAcceptsUtf8(merged)) fuzz::fail(QStringLiteral("the merged file is not UTF-8"));
-    // One record a line, with commas: the merged file reads with nothing to say.
+    // One record a line, with commas: the merged file reads with nothing to say about its
+    // form. A quoted value with a comma between digits stays as written in it (the comma is
+    // taken out as the rows are read, and said each time), so that note is no finding here.
     CsvParser::Details details;
     const Rows rows = CsvParser::parseCsvBytes(merged, mergedPath, &details);
-    if (!details.notes.warnings().isEmpty())
+    csv::ExportNotes form = details.notes;
+    form.droppedCommas = csv::Sightings();
+    if (!form.warnings().isEmpty())
         fuzz::fail(QStringLiteral("the merged file reads with warnings: ") +
-                   details.notes.warnings().join(QStringLiteral(" | ")));
+                   form.warnings().join(QStringLiteral(" | ")));
     if (!haveHeader) return 0;
     // Two columns of one key: which one a row holds its value under can depend on a later
     // file's byte-order mark (a key of its own there), so only the lines are counted.
