@@ -361,17 +361,7 @@ void LocationEditorPage::next() {
     _leaving = true;
     // The save of a large job takes a moment: the button says so from the click on.
     setButtonBusy(_nextButton, true);
-    _saveThenOpenReportSelection();
-}
-
-void LocationEditorPage::_saveThenOpenReportSelection() {
     _saver->saveNow(this, [this](bool ok) {
-        if (ok && !_saver->isUpToDate()) {
-            // Typed while the save ran: the reports are made from the file, so it must hold
-            // that too before they open.
-            _saveThenOpenReportSelection();
-            return;
-        }
         _leaving = false;
         setButtonBusy(_nextButton, false);
         if (!ok || !_saver->lastSavedPath() || !isShownScreen(this)) return;
@@ -391,16 +381,7 @@ void LocationEditorPage::refreshView() {
     _refreshButton->repaint();
     // Saved first: the rebuilt lists come from the rows, which hold only what was saved. The
     // rebuild runs as the save ends, before any other save may start on the rows.
-    _saveThenRebuild();
-}
-
-void LocationEditorPage::_saveThenRebuild() {
     _saver->saveNow(this, [this](bool ok) {
-        if (ok && !_saver->isUpToDate()) {
-            // Typed while the save ran: the rebuild would put back the rows' older text.
-            _saveThenRebuild();
-            return;
-        }
         // After a failed save the fields stay as they are (its error is shown): they may
         // hold text typed meanwhile that the rows lack.
         if (ok) _rebuildFromRows();

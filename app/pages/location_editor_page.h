@@ -93,9 +93,7 @@ private:
     void _edited(const QString& column, int index, const QString& text);
     void _saved(const QString& path, bool withEdits);
     void _saveFailed(const QString& message);
-    void _saveThenOpenReportSelection();
     void _openReportSelection();
-    void _saveThenRebuild();
     void _rebuildFromRows();
     void _showRefreshing(bool busy);
     void _showSavedMark();

@@ -200,8 +200,16 @@ void LocationSaver::finished(bool ok, const QString& path, const QString& error)
     // Waiters first: a refresh rebuilds from the rows, which no save may touch meanwhile.
     const int finishedSave = _savesStarted;
     QList<Waiter> due;
+    // Typed while this save ran: a waiter wants the file to hold that too, so it waits for
+    // one more save, which starts at once.
+    const bool typedMeanwhile = ok && !_upToDate;
     for (qsizetype i = 0; i < _waiters.size();) {
-        if (_waiters[i].afterSave <= finishedSave) {
+        if (_waiters[i].afterSave <= finishedSave && typedMeanwhile) {
+            _waiters[i].afterSave = finishedSave + 1;
+            _timer.stop();
+            _queued = true;
+            ++i;
+        } else if (_waiters[i].afterSave <= finishedSave) {
             due.append(_waiters.takeAt(i));
         } else {
             ++i;

@@ -50,7 +50,8 @@ public:
     void edited();
     /// Saves now, after the save that runs (when it lacks the latest edits) or with no save
     /// when everything is written and nothing runs; then `then(saved)` runs unless `context`
-    /// has gone. `saved` is false when the save failed.
+    /// has gone, once the file holds every edit (text typed while the save ran is saved too
+    /// first). `saved` is false when the save failed.
     void saveNow(QObject* context, std::function<void(bool saved)> then);
     /// Starts a save now, also when nothing was edited (the locations as found).
     void saveAsFound();

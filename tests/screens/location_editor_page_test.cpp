@@ -309,14 +309,18 @@ TEST_F(LocationEditorPageTest, AFailedSaveNamesTheFileAndNextStays) {
     EXPECT_EQ(savedValue("4", QStringLiteral("Room")), QStringLiteral("UNKNOWN ROOM2"));
 }
 
-TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
-    // Large enough that a save takes a while, so the second key lands while it runs.
+// A job large enough that a save takes a while, so a key lands while it runs.
+QByteArray largeJob() {
     QByteArray csv = "Test ID,Building,Room\n";
     for (int i = 0; i < 60000; ++i) {
         csv += QByteArray::number(i) + ",Block " + QByteArray::number(i % 20) + ",Room " +
                QByteArray::number(i % 1500) + "\n";
     }
-    LocationEditorPage* page = open(csv);
+    return csv;
+}
+
+TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
+    LocationEditorPage* page = open(largeJob());
     QSignalSpy saves(page, &LocationEditorPage::saved);
     QLineEdit* edit = field(QStringLiteral("Room ROOM 0, in BLOCK 0"));
     ASSERT_NE(edit, nullptr);
@@ -331,16 +335,6 @@ TEST_F(LocationEditorPageTest, TextTypedDuringASaveIsKeptAndSavedNext) {
     QTRY_COMPARE_WITH_TIMEOUT(saves.count(), 2, 5000);
     EXPECT_EQ(page->rows()->at(0).value(QStringLiteral("room")), before + "AB");
     EXPECT_EQ(savedValue("0", QStringLiteral("room")), before + "AB");
-}
-
-// A job large enough that a save takes a while, so a key lands while it runs.
-QByteArray largeJob() {
-    QByteArray csv = "Test ID,Building,Room\n";
-    for (int i = 0; i < 60000; ++i) {
-        csv += QByteArray::number(i) + ",Block " + QByteArray::number(i % 20) + ",Room " +
-               QByteArray::number(i % 1500) + "\n";
-    }
-    return csv;
 }
 
 TEST_F(LocationEditorPageTest, TextTypedWhileNextSavesIsInTheFileTheReportsRead) {
